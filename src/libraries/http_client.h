@@ -5,15 +5,17 @@
 
 #include <atomic>
 #include <chrono>
-#include <memory>
 
-// The HTTP client of one worker: plain GETs over one reused connection,
-// optionally through an HTTP proxy with Basic authentication.
+// The HTTP client of one worker: plain GETs that reuse one connection per
+// server (keep-alive), optionally through an HTTP proxy with Basic
+// authentication. Without a proxy server the client connects directly, also
+// when the environment names a proxy.
 //
 // Every failure (no connection, unknown host, time-out, a status of 400 or
 // more, a body over the size cap, an abort) raises HttpError with a message
-// that can be shown to the user as it stands. One client is used by one
-// thread at a time; only Abort() may be called from another thread.
+// that can be shown to the user as it stands: libcurl's description, or the
+// status line ("HTTP 404 Not Found"). One client is used by one thread at a
+// time; only Abort() may be called from another thread.
 class THttpClient final
 {
 public:
@@ -27,27 +29,35 @@ public:
     THttpClient(const THttpClient&) = delete;
     THttpClient& operator=(const THttpClient&) = delete;
 
+    // An empty server means no proxy. A port of 0 leaves libcurl's default,
+    // unless the server text carries its own ("host:8080").
     void SetProxyServer(const QString& server);
     void SetProxyPort(int port);
+    // Credentials are sent only when the user name is not empty.
     void SetProxyUserName(const QString& userName);
     void SetProxyPassword(const QString& password);
 
+    // `total` bounds a whole request, redirects included.
     void SetTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds total);
     void SetMaxBodySize(qint64 bytes);
 
-    // GETs the URL and returns the body of the final answer.
+    // GETs the URL, following redirects, and returns the whole body of the
+    // final answer.
     QByteArray Get(const QString& url);
 
-    // Ends the transfer in progress, and every later one, with an HttpError.
-    // Safe to call from any thread; used when the program shuts down.
+    // Ends the transfer in progress at once, and every later one, with an
+    // HttpError. Safe to call from any thread while the client lives; used
+    // when the program shuts down.
     void Abort();
     bool IsAborted() const { return aborted_.load(); }
 
 private:
     struct Transfer;
-    void ApplyOptions();
+    void ApplyOptions(Transfer& transfer, const QByteArray& url, char* errorText);
+    int Perform(); // a CURLcode
 
-    void* curl_ = nullptr; // CURL*
+    void* curl_ = nullptr;  // CURL*, one easy handle for every request
+    void* multi_ = nullptr; // CURLM*, owns the connections kept alive
     std::atomic<bool> aborted_{false};
     QString proxyServer_;
     int proxyPort_ = 0;
