@@ -17,6 +17,7 @@
 #include "results/results_table.h"
 #include "search/search_driver.h"
 #include "search/search_front_end.h"
+#include "support/scoped_cache_home.h"
 #include "support/search_environment.h"
 
 #include <QCoreApplication>
@@ -95,6 +96,9 @@ int main(int argc, char** argv)
     const int delayMs = argc > 2 ? std::atoi(argv[2]) : 20;
     const int unknownPercent = argc > 3 ? std::atoi(argv[3]) : 10;
 
+    // An empty lookup cache of its own: every request is made, and the
+    // user's cache is left alone.
+    const ScopedCacheHome cacheHome;
     SearchEnvironment env;
     env.openBd().SetDelay(std::chrono::milliseconds(delayMs));
     env.ndl().SetDelay(std::chrono::milliseconds(delayMs));

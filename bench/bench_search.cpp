@@ -10,6 +10,7 @@
 //   bench_search [ISBNS] [DELAY_MS] [LIBRARIES]   defaults: 100, 20 ms, all 8
 
 #include "support/bench_search_setup.h"
+#include "support/scoped_cache_home.h"
 #include "support/search_environment.h"
 
 #include <QCoreApplication>
@@ -25,6 +26,9 @@ int main(int argc, char** argv)
     const int delayMs = argc > 2 ? std::atoi(argv[2]) : 20;
     const int libraryCount = argc > 3 ? std::atoi(argv[3]) : int(AllCatalogueKinds().size());
 
+    // An empty lookup cache of its own: every request is made, and the
+    // user's cache is left alone.
+    const ScopedCacheHome cacheHome;
     SearchEnvironment env;
     const BenchSearch search = PrepareBenchSearch(env, isbns, delayMs, libraryCount);
 

@@ -13,6 +13,7 @@
 #include "gui/grid_books.h"
 #include "search/search_driver.h"
 #include "support/bench_search_setup.h"
+#include "support/scoped_cache_home.h"
 #include "support/search_environment.h"
 
 #include <QAction>
@@ -110,7 +111,8 @@ double FillCpuSeconds(int rows, int libraries, int& deliveries)
     grid.UpdateColumns();
     grid.resize(1000, 700);
     grid.show();
-    QTest::qWaitForWindowExposed(&grid);
+    if (!QTest::qWaitForWindowExposed(&grid))
+        return -1;
 
     QStringList isbns;
     for (int i = 0; i < rows; ++i)
@@ -170,10 +172,20 @@ int main(int argc, char** argv)
         server.waitForReadyRead(1000);
     const QString memo = QString::fromUtf8(server.readLine()).trimmed();
 
+    // Each run starts from an empty lookup cache of its own, so both ask
+    // every request and both write their answers back.
     double cliWall = 0;
     double windowWall = 0;
-    const double cli = CliCpuSeconds(config, memo, cliWall);
-    const double window = WindowCpuSeconds(config, memo, windowWall);
+    double cli = -1;
+    double window = -1;
+    {
+        const ScopedCacheHome cacheHome;
+        cli = CliCpuSeconds(config, memo, cliWall);
+    }
+    {
+        const ScopedCacheHome cacheHome;
+        window = WindowCpuSeconds(config, memo, windowWall);
+    }
     server.closeWriteChannel();
     server.waitForFinished(10000);
     if (cli < 0 || window < 0) {

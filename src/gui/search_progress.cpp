@@ -22,6 +22,12 @@ TSearchProgress::TSearchProgress(QWidget* parent)
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     layout->addWidget(count_);
     layout->addWidget(bar_);
+    frame_.setSingleShot(true);
+    frame_.setInterval(16);
+    connect(&frame_, &QTimer::timeout, this, [this] {
+        if (hasPending_)
+            ShowPending();
+    });
     SetProgress(0, 0);
     hide();
 }
@@ -30,10 +36,29 @@ void TSearchProgress::SetProgress(int delivered, int expected)
 {
     expected = std::max(expected, 0);
     delivered = std::clamp(delivered, 0, expected);
-    count_->setText(QStringLiteral("%1/%2").arg(delivered).arg(expected));
+    const bool newTotal = expected != pendingExpected_;
+    pendingDelivered_ = delivered;
+    pendingExpected_ = expected;
+    hasPending_ = true;
+    if (newTotal || !frame_.isActive())
+        ShowPending();
+}
+
+void TSearchProgress::SetSearching(bool searching)
+{
+    if (!searching && hasPending_)
+        ShowPending();
+    setVisible(searching);
+}
+
+void TSearchProgress::ShowPending()
+{
+    hasPending_ = false;
+    count_->setText(QStringLiteral("%1/%2").arg(pendingDelivered_).arg(pendingExpected_));
     // An empty bar, not a busy one, while nothing is expected.
-    bar_->setRange(0, std::max(expected, 1));
-    bar_->setValue(delivered);
+    bar_->setRange(0, std::max(pendingExpected_, 1));
+    bar_->setValue(pendingDelivered_);
+    frame_.start();
 }
 
 QString TSearchProgress::CountText() const { return count_->text(); }

@@ -11,12 +11,14 @@
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
@@ -313,4 +315,24 @@ TEST_F(FormMainGrid, ShowsSearchProgressOnTheRightBesideTheHints)
     form.SearchProgress->SetProgress(0, 0);
     EXPECT_EQ(form.SearchProgress->CountText(), QStringLiteral("0/0"));
     EXPECT_GT(form.SearchProgress->BarMaximum(), 0);
+}
+
+TEST_F(FormMainGrid, ABurstOfAnswersRedrawsTheProgressOnceAFrameAndEndsOnTheLastCount)
+{
+    form.SearchProgress->SetSearching(true);
+    form.SearchProgress->SetProgress(0, 4000);
+    QCoreApplication::processEvents();
+    PaintWatch watch(form.SearchProgress->findChild<QProgressBar*>());
+    QElapsedTimer clock;
+    clock.start();
+    for (int delivered = 1; delivered <= 4000; ++delivered) {
+        form.SearchProgress->SetProgress(delivered, 4000);
+        QCoreApplication::processEvents();
+    }
+    const qint64 frames = clock.elapsed() / 16 + 2;
+    EXPECT_GE(watch.shapes.size(), 1u);
+    EXPECT_LE(qint64(watch.shapes.size()), frames);
+    form.SearchProgress->SetSearching(false);
+    EXPECT_EQ(form.SearchProgress->CountText(), QStringLiteral("4000/4000"));
+    EXPECT_EQ(form.SearchProgress->BarValue(), 4000);
 }
