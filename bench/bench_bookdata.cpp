@@ -17,6 +17,7 @@
 #include "results/results_table.h"
 #include "search/search_driver.h"
 #include "search/search_front_end.h"
+#include "support/numbered_isbn.h"
 #include "support/scoped_cache_home.h"
 #include "support/search_environment.h"
 
@@ -28,17 +29,6 @@
 #include <cstdio>
 
 namespace {
-
-// An ISBN-10 with its check digit, numbered.
-QString NumberedIsbn(int number)
-{
-    const QString body = QStringLiteral("4%1").arg(number, 8, 10, QChar(u'0'));
-    int sum = 0;
-    for (int i = 0; i < 9; ++i)
-        sum += (10 - i) * body[i].digitValue();
-    const int check = (11 - sum % 11) % 11;
-    return body + (check == 10 ? QChar(u'X') : QChar(u'0' + check));
-}
 
 class SilentFrontEnd final : public TSearchFrontEnd
 {

@@ -1,8 +1,9 @@
 #include "config/app_config.h"
 #include "results/csv_writer.h"
 #include "results/results_table.h"
-#include "search/recording_front_end.h"
 #include "search/search_driver.h"
+#include "support/numbered_isbn.h"
+#include "support/recording_front_end.h"
 #include "support/search_environment.h"
 #include "support/wait_until.h"
 
@@ -17,17 +18,6 @@ const QString kNdlOnly = QStringLiteral("4000000020");  // unknown to openBD; ND
 const QString kNobody = QStringLiteral("4999999991");   // unknown to both
 const QString kMatsue = QStringLiteral("松江市立図書館");
 const QString kError = QStringLiteral("エラー");
-
-// An ISBN-10 with its check digit, numbered.
-QString NumberedIsbn(int number)
-{
-    const QString body = QStringLiteral("4%1").arg(number, 8, 10, QChar(u'0'));
-    int sum = 0;
-    for (int i = 0; i < 9; ++i)
-        sum += (10 - i) * body[i].digitValue();
-    const int check = (11 - sum % 11) % 11;
-    return body + (check == 10 ? QChar(u'X') : QChar(u'0' + check));
-}
 
 class BookDataSearch : public ::testing::Test
 {

@@ -6,8 +6,8 @@
 #include "results/csv_writer.h"
 #include "results/results_table.h"
 #include "search/search_driver.h"
-#include "search/search_front_end.h"
 #include "support/calil_environment.h"
+#include "support/recording_front_end.h"
 #include "support/wait_until.h"
 
 #include <QDir>
@@ -39,24 +39,6 @@ QStringList Keys(int count)
         keys.append(QStringLiteral("4%1").arg(i, 9, 10, QChar(u'0')));
     return keys;
 }
-
-class RecordingFrontEnd final : public TSearchFrontEnd
-{
-public:
-    void ShowMissingKeyWarning(const QString& text) override { warnings.append(text); }
-    void ShowCatalogueError(const QString& message, const QString& source, ErrorAnswered answered) override
-    {
-        errors.append(message);
-        sources.append(source);
-        answered({});
-    }
-    void ShowSearchNotice(const QString& text) override { notices.append(text); }
-
-    QStringList warnings;
-    QStringList errors;
-    QStringList sources;
-    QStringList notices;
-};
 
 class CalilSearch : public ::testing::Test
 {
@@ -184,7 +166,7 @@ TEST_F(CalilSearch, DeliversEachPairIntoItsRowAndColumnAsSoonAsCalilHasIt)
     EXPECT_EQ(table.GetCellText(5, 2), QStringLiteral("×"));
     EXPECT_EQ(driver->FailedLookups(), 1);
     ASSERT_EQ(frontEnd.errors.size(), 1);
-    EXPECT_EQ(frontEnd.sources.first(), QStringLiteral("カーリル"));
+    EXPECT_EQ(frontEnd.libraries.first(), QStringLiteral("カーリル"));
     EXPECT_TRUE(frontEnd.errors.first().contains(kOsakaPref));
 
     // The export: a status column right after each library asked through Calil.

@@ -1,7 +1,7 @@
 #include "cache/lookup_cache.h"
 #include "config/app_config.h"
 #include "results/results_table.h"
-#include "search/recording_front_end.h"
+#include "support/recording_front_end.h"
 #include "search/search_driver.h"
 #include "support/search_environment.h"
 #include "support/wait_until.h"

@@ -5,7 +5,7 @@
 #include "support/search_environment.h"
 #include "support/wait_until.h"
 #include "util/error.h"
-#include "search/recording_front_end.h"
+#include "support/recording_front_end.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>

@@ -20,10 +20,12 @@ public:
             onError(message);
         answered(choice);
     }
+    void ShowSearchNotice(const QString& text) override { notices.append(text); }
 
     QStringList warnings;
     QStringList errors;
-    QStringList libraries;
+    QStringList libraries; // the source of each error: a library, the bookseller, カーリル
+    QStringList notices;
     TCatalogueErrorChoice choice;
     std::function<void(const QString&)> onError;
 };
