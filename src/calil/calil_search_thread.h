@@ -14,7 +14,7 @@
 #include <vector>
 
 class TCalilBudget;
-class TCalilCheckAnswer;
+struct TCalilCheckAnswer;
 class TCalilClock;
 
 // Calil asks for at least this long between two requests of one session.

@@ -170,24 +170,6 @@ void FakeBookseller::SetAnswerDelay(std::chrono::milliseconds delay)
     delay_ = delay;
 }
 
-QList<FakeBooksellerRequest> FakeBookseller::Requests() const
-{
-    std::lock_guard lock(mutex_);
-    return requests_;
-}
-
-int FakeBookseller::RequestCount() const
-{
-    std::lock_guard lock(mutex_);
-    return static_cast<int>(requests_.size());
-}
-
-void FakeBookseller::ClearRequests()
-{
-    std::lock_guard lock(mutex_);
-    requests_.clear();
-}
-
 QList<FakeBook> FakeBookseller::SampleBooks()
 {
     return {
@@ -261,12 +243,10 @@ void FakeBookseller::Handle(const httplib::Request& request, httplib::Response& 
     if (!itemIdValue.isEmpty())
         record.itemIds = itemIdValue.split(u',');
 
-    qsizetype index = 0;
+    const qsizetype index = requests_.Add(record);
     std::chrono::milliseconds delay{0};
     {
         std::lock_guard lock(mutex_);
-        index = requests_.size();
-        requests_.append(record);
         delay = delay_;
     }
     if (delay.count() > 0)
@@ -275,9 +255,7 @@ void FakeBookseller::Handle(const httplib::Request& request, httplib::Response& 
     auto answer = [&](int status, const QByteArray& body, const char* type) {
         response.status = status;
         response.set_content(body.constData(), static_cast<std::size_t>(body.size()), type);
-        std::lock_guard lock(mutex_);
-        if (index < requests_.size())
-            requests_[index].status = status;
+        requests_.Complete(index, [status](FakeBooksellerRequest& logged) { logged.status = status; });
     };
     auto error = [&](int status, const QString& code, const QString& message) {
         answer(status, ErrorDocument(code, message), "text/xml;charset=UTF-8");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/fake_request_log.h"
 #include "support/loopback_server.h"
 
 #include <QByteArray>
@@ -71,11 +72,11 @@ public:
     QString accessKeyId() const { return accessKeyId_; }
     QString secretAccessKey() const { return secretAccessKey_; }
 
-    QList<FakeBooksellerRequest> Requests() const;
+    QList<FakeBooksellerRequest> Requests() const { return requests_.All(); }
     // TCP connections the fake accepted.
     int acceptedConnections() const { return server_.acceptedConnections(); }
-    int RequestCount() const;
-    void ClearRequests();
+    int RequestCount() const { return requests_.Count(); }
+    void ClearRequests() { requests_.Clear(); }
 
     // Three Japanese paperbacks, a book without a list price, and one with an
     // ASCII title; ISBN-10 forms.
@@ -92,6 +93,7 @@ private:
     void Wait(std::chrono::milliseconds delay);
 
     LoopbackServer server_;
+    FakeRequestLog<FakeBooksellerRequest> requests_;
     const QString accessKeyId_;
     const QString secretAccessKey_;
 
@@ -99,7 +101,6 @@ private:
     std::condition_variable stopped_;
     bool stopping_ = false;
     QMap<QString, FakeBook> books_;
-    QList<FakeBooksellerRequest> requests_;
     int failuresLeft_ = 0;
     int failureStatus_ = 503;
     bool notXml_ = false;

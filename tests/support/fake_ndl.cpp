@@ -42,18 +42,6 @@ void FakeNdl::AddBooks(const QList<FakeNdlBook>& books)
         AddBook(book);
 }
 
-QList<FakeNdlRequest> FakeNdl::Requests() const
-{
-    std::lock_guard lock(mutex_);
-    return requests_;
-}
-
-void FakeNdl::ClearRequests()
-{
-    std::lock_guard lock(mutex_);
-    requests_.clear();
-}
-
 QStringList FakeNdl::RequestedIsbns() const
 {
     QStringList isbns;
@@ -81,18 +69,15 @@ void FakeNdl::Search(const httplib::Request& request, httplib::Response& respons
 {
     const QString isbn = QString::fromStdString(request.get_param_value("isbn"));
     const auto arrived = std::chrono::steady_clock::now();
-    std::unique_lock lock(mutex_);
-    const qsizetype index = requests_.size();
-    requests_.append({isbn, QString::fromStdString(request.get_param_value("dpid")), 0});
-    lock.unlock();
+    const qsizetype index = requests_.Add({isbn, QString::fromStdString(request.get_param_value("dpid")), 0});
     const FakeAnswerControl::TPlan plan = control_.Wait();
-    lock.lock();
     const int status = plan.status;
     const QByteArray body = plan.body.isNull() ? AnswerFor(isbn) : plan.body;
-    requests_[index].status = status == 0 ? 200 : status;
-    requests_[index].held =
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - arrived);
-    lock.unlock();
+    requests_.Complete(index, [&](FakeNdlRequest& logged) {
+        logged.status = status == 0 ? 200 : status;
+        logged.held =
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - arrived);
+    });
     if (status != 0) {
         response.status = status;
         response.set_content("<html><body>unavailable</body></html>", "text/html");
@@ -104,6 +89,7 @@ void FakeNdl::Search(const httplib::Request& request, httplib::Response& respons
 QByteArray FakeNdl::AnswerFor(const QString& isbn) const
 {
     const QString isbn13 = FakeIsbn13(isbn);
+    std::lock_guard lock(mutex_);
     const auto found = books_.constFind(isbn13);
     const bool hit = !isbn13.isEmpty() && found != books_.cend();
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/fake_answer_control.h"
+#include "support/fake_request_log.h"
 #include "support/loopback_server.h"
 
 #include <QByteArray>
@@ -57,8 +58,8 @@ public:
     // "http://127.0.0.1:<port>": the value for the endpoint table's NDL entry.
     QString baseUrl() const { return server_.baseUrl(); }
 
-    QList<FakeNdlRequest> Requests() const;
-    void ClearRequests();
+    QList<FakeNdlRequest> Requests() const { return requests_.All(); }
+    void ClearRequests() { requests_.Clear(); }
     // The isbn parameters in the order received.
     QStringList RequestedIsbns() const;
 
@@ -74,6 +75,6 @@ private:
     LoopbackServer server_;
     mutable std::mutex mutex_;
     QHash<QString, FakeNdlBook> books_; // by ISBN-13
-    QList<FakeNdlRequest> requests_;
+    FakeRequestLog<FakeNdlRequest> requests_;
     FakeAnswerControl control_;
 };

@@ -117,24 +117,6 @@ void FakeOpenBd::AddBooks(const QList<FakeOpenBdBook>& books)
         AddBook(book);
 }
 
-QList<FakeOpenBdRequest> FakeOpenBd::Requests() const
-{
-    std::lock_guard lock(mutex_);
-    return requests_;
-}
-
-void FakeOpenBd::ClearRequests()
-{
-    std::lock_guard lock(mutex_);
-    requests_.clear();
-}
-
-int FakeOpenBd::RequestCount() const
-{
-    std::lock_guard lock(mutex_);
-    return int(requests_.size());
-}
-
 QList<FakeOpenBdBook> FakeOpenBd::SampleBooks()
 {
     return {
@@ -149,22 +131,19 @@ void FakeOpenBd::Lookup(const QString& method, const QString& isbnValue, httplib
 {
     const QStringList isbns = isbnValue.split(u',');
     const auto arrived = std::chrono::steady_clock::now();
-    std::unique_lock lock(mutex_);
-    const qsizetype index = requests_.size();
-    requests_.append({method, isbns, 0});
-    lock.unlock();
+    const qsizetype index = requests_.Add({method, isbns, 0});
     const FakeAnswerControl::TPlan plan = control_.Wait();
-    lock.lock();
     int status = plan.status;
     QByteArray body = plan.body;
     if (status == 0 && isbns.size() > (method == u"GET" ? kMaxGetIsbns : kMaxPostIsbns))
         status = 400;
     if (status == 0 && body.isNull())
         body = AnswerFor(isbns);
-    requests_[index].status = status == 0 ? 200 : status;
-    requests_[index].held =
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - arrived);
-    lock.unlock();
+    requests_.Complete(index, [&](FakeOpenBdRequest& request) {
+        request.status = status == 0 ? 200 : status;
+        request.held =
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - arrived);
+    });
     if (status != 0) {
         response.status = status;
         response.set_content("{\"error\":\"unavailable\"}", "application/json");
@@ -175,6 +154,7 @@ void FakeOpenBd::Lookup(const QString& method, const QString& isbnValue, httplib
 
 QByteArray FakeOpenBd::AnswerFor(const QStringList& isbns) const
 {
+    std::lock_guard lock(mutex_);
     QByteArray answer("[");
     for (qsizetype i = 0; i < isbns.size(); ++i) {
         if (i > 0)

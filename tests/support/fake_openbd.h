@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/fake_answer_control.h"
+#include "support/fake_request_log.h"
 #include "support/loopback_server.h"
 
 #include <QByteArray>
@@ -58,9 +59,9 @@ public:
     // "http://127.0.0.1:<port>": the value for the endpoint table's openBD entry.
     QString baseUrl() const { return server_.baseUrl(); }
 
-    QList<FakeOpenBdRequest> Requests() const;
-    void ClearRequests();
-    int RequestCount() const;
+    QList<FakeOpenBdRequest> Requests() const { return requests_.All(); }
+    void ClearRequests() { requests_.Clear(); }
+    int RequestCount() const { return requests_.Count(); }
 
     // Three of the sample's books: こころ with a price, 坊っちゃん without
     // one, and an ASCII title with an ISBN-13 and a month only.
@@ -75,7 +76,7 @@ private:
     // Each book's record, rendered once when it is added: a lookup of a
     // thousand must take the fake no time that the delay does not account for.
     QHash<QString, QByteArray> records_; // by ISBN-13
-    QList<FakeOpenBdRequest> requests_;
+    FakeRequestLog<FakeOpenBdRequest> requests_;
     FakeAnswerControl control_;
 };
 
