@@ -65,6 +65,7 @@ bool TBookDataSearchThread::SearchBatch(const QStringList& batch, THttpClient& c
     // What openBD settled goes out at once; titles and dates of books that
     // lack a price too, but those count as answered only after NDL.
     QList<TBookData> now = nothingToAsk;
+    QList<TBookData> awaitingNdl;
     qsizetype settled = nothingToAsk.size();
     TNdlQueue queue;
     for (qsizetype i = 0; i < asked.size(); ++i) {
@@ -76,14 +77,14 @@ bool TBookDataSearchThread::SearchBatch(const QStringList& batch, THttpClient& c
             continue;
         }
         if (found && !found->IsEmpty())
-            now.append(found->ToBookData(isbn));
+            awaitingNdl.append(found->ToBookData(isbn));
         if (!queue.occurrences.contains(isbn)) {
             queue.isbns.append(isbn);
             queue.fromOpenBd.insert(isbn, found.value_or(TBookFacts()));
         }
         ++queue.occurrences[isbn];
     }
-    return Deliver(now, settled) && AskNdl(queue, client);
+    return Deliver(now, settled, awaitingNdl) && AskNdl(queue, client);
 }
 
 bool TBookDataSearchThread::AskNdl(const TNdlQueue& queue, THttpClient& client)
@@ -128,14 +129,15 @@ bool TBookDataSearchThread::AskNdl(const TNdlQueue& queue, THttpClient& client)
     return deliverPending();
 }
 
-bool TBookDataSearchThread::Deliver(const QList<TBookData>& books, qsizetype answered)
+bool TBookDataSearchThread::Deliver(const QList<TBookData>& books, qsizetype answered,
+                                    const QList<TBookData>& provisional)
 {
-    if (books.isEmpty() && answered == 0)
+    if (books.isEmpty() && answered == 0 && provisional.isEmpty())
         return !isInterruptionRequested();
     CallOnMainThread(&Driver(), [&] {
         // Stopped while this call waited to be served: the answer stays out.
         if (!isInterruptionRequested())
-            Driver().DeliverAmazonData(books, answered);
+            Driver().DeliverAmazonData(books, answered, provisional);
     });
     return !isInterruptionRequested();
 }

@@ -50,7 +50,8 @@ private:
     bool AskNdl(const TNdlQueue& queue, THttpClient& client);
 
     // Each returns false when the search was stopped before it got through.
-    bool Deliver(const QList<TBookData>& books, qsizetype answered);
+    // `provisional`: shown now, but still waiting for NDL.
+    bool Deliver(const QList<TBookData>& books, qsizetype answered, const QList<TBookData>& provisional = {});
     bool DeliverFailure(const QStringList& isbns, const QString& message);
     bool Report(const QString& sourceName, const QString& message);
 

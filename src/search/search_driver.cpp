@@ -244,11 +244,14 @@ void TSearchDriver::DeliverLibraryAnswer(const QString& isbn, const TLibraryAnsw
     Q_EMIT ProgressChanged(delivered_, expected_);
 }
 
-void TSearchDriver::DeliverAmazonData(const QList<TBookData>& books, qsizetype answered)
+void TSearchDriver::DeliverAmazonData(const QList<TBookData>& books, qsizetype answered,
+                                      const QList<TBookData>& provisional)
 {
     if (shuttingDown_)
         return;
     table_.SetAmazonData(std::span<const TBookData>(books.constData(), std::size_t(books.size())));
+    if (!provisional.isEmpty())
+        table_.SetAmazonData(std::span<const TBookData>(provisional.constData(), std::size_t(provisional.size())));
     cacheSession_.RememberBooks(books);
     delivered_ += int(answered);
     Q_EMIT ProgressChanged(delivered_, expected_);

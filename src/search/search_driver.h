@@ -97,8 +97,12 @@ public:
     // For workers: deliveries on the main thread.
     void DeliverLibraryAnswer(const QString& isbn, const TLibraryAnswer& answer, const QString& libraryName);
     // From any book-data source; `answered` ISBNs of the search list are
-    // done with it.
-    void DeliverAmazonData(const QList<TBookData>& books, qsizetype answered);
+    // done with it. `provisional` records are shown but not yet the whole
+    // answer (another request is still to fill them), so they are not
+    // remembered: a failure or a stop before the rest would otherwise leave
+    // a half answer that passes for a fresh one in the next search.
+    void DeliverAmazonData(const QList<TBookData>& books, qsizetype answered,
+                           const QList<TBookData>& provisional = {});
     // A keyless source could not look these ISBNs up: each counts as an
     // answer and as a failed lookup.
     void DeliverBookDataFailure(const QStringList& isbns, const QString& message);

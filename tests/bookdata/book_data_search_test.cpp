@@ -1,3 +1,4 @@
+#include "cache/lookup_cache.h"
 #include "config/app_config.h"
 #include "results/csv_writer.h"
 #include "results/results_table.h"
@@ -156,6 +157,28 @@ TEST_F(BookDataSearch, AnNdlFailureMarksOnlyTheCellsOpenBdLeftEmpty)
     EXPECT_EQ(table.data(table.index(0, 2), Qt::ToolTipRole).toString(), QStringLiteral("HTTP 500 Internal Server Error"));
     EXPECT_EQ(BookCells(2), QStringList({QStringLiteral("こころ "), QStringLiteral("432 "), QStringLiteral("1952-02-18 "), QStringLiteral(" ")}));
     EXPECT_EQ(driver->FailedLookups(), 1);
+}
+
+TEST_F(BookDataSearch, AHalfAnswerWaitingForNdlIsNotRememberedWhenNdlFails)
+{
+    TLookupCache cache(env.folder().file(QStringLiteral("lookups.sqlite")));
+    env.ndl().AnswerStatus(503);
+    Prepare();
+    driver->SetLookupCache(&cache);
+    driver->ActionIsbnFindExecute({kBotchan, kKokoro});
+    ASSERT_TRUE(Finished());
+    ASSERT_EQ(driver->FailedLookups(), 1);
+
+    // The next search asks again for the book that lacked NDL's part only.
+    env.ndl().AnswerStatus(0);
+    env.openBd().ClearRequests();
+    driver->ActionIsbnFindExecute({kBotchan, kKokoro});
+    ASSERT_TRUE(Finished());
+    ASSERT_EQ(env.openBd().Requests().size(), 1);
+    EXPECT_EQ(env.openBd().Requests()[0].isbns, QStringList({kBotchan}));
+    EXPECT_EQ(env.ndl().RequestedIsbns(), QStringList({kBotchan, kBotchan}));
+    EXPECT_EQ(driver->FailedLookups(), 0);
+    EXPECT_EQ(BookCells(1)[1], QStringLiteral("518 "));
 }
 
 TEST_F(BookDataSearch, StoppingWhileNdlIsAskedAsksNoMoreAndDeliversNothingLate)
