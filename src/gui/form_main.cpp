@@ -172,7 +172,7 @@ void TFormMain::CreateActions()
     connect(ActionIsbnClear, &QAction::triggered, this, GuardedCommand([this] { ActionIsbnClearExecute(); }));
     connect(ActionConfigGeneral, &QAction::triggered, this,
             GuardedCommand([this] {
-                ActionConfigGeneralExecute(this, config_);
+                ActionConfigGeneralExecute(this, config_, lookupCache_.get());
                 // Before a search, the title's header follows the chosen source.
                 GridBooks->UpdateColumns();
             }));

@@ -8,11 +8,13 @@
 #include "support/wait_until.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDate>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -48,11 +50,20 @@ TEST(FormMainCache, RememberedCellsTellTheirDateAndF5AsksEverythingAgain)
     EXPECT_EQ(env.bookseller().RequestCount(), 2);
     EXPECT_EQ(form.GridBooks->CellTip(5, 1), QString());
 
-    // The settings page empties it.
-    ASSERT_NE(form.LookupCache(), nullptr);
-    TCachePage page(*form.LookupCache());
-    EXPECT_TRUE(page.LabelSize->text().startsWith(QStringLiteral("キャッシュの大きさ: ")));
-    QTest::mouseClick(page.BtnClear, Qt::LeftButton);
+    // The general settings, opened from the window, have the page that empties it.
+    QString sizeText;
+    QTimer::singleShot(0, &form, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        auto* page = dialog != nullptr ? dialog->findChild<TCachePage*>() : nullptr;
+        if (page != nullptr) {
+            sizeText = page->LabelSize->text();
+            QTest::mouseClick(page->BtnClear, Qt::LeftButton);
+        }
+        if (dialog != nullptr)
+            dialog->close();
+    });
+    form.ActionConfigGeneral->trigger();
+    EXPECT_TRUE(sizeText.startsWith(QStringLiteral("キャッシュの大きさ: "))) << sizeText.toStdString();
     search(form.ActionIsbnFind);
     EXPECT_EQ(env.catalogue(CatalogueKind::Matsue).requestCount(), 3);
 }
