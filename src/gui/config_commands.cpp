@@ -43,7 +43,7 @@ void ApplyConfigGeneral(const TFormConfigGeneral& form, TAppConfig& config)
     proxy.userName = OneLine(form.EditProxyUserName);
     proxy.password = OneLine(form.EditProxyPassword);
     config.SetProxySettings(proxy);
-    config.SetCalilAppKey(TrimBlanks(form.EditCalilAppKey->text()));
+    config.SetCalilAppKey(TrimBlanks(OneLine(form.EditCalilAppKey)));
     config.SetBookDataSource(form.SelectedBookDataSource());
 }
 

@@ -283,7 +283,7 @@ TEST_F(ConfigGeneralCommand, PastedLineBreaksNeverReachTheSettingsFile)
     Run([](TFormConfigGeneral* form) {
         QTest::mouseClick(form->CheckBoxProxyUse, Qt::LeftButton);
         for (QLineEdit* edit : {form->EditAwsKeyId, form->EditSecretAccessKey, form->EditProxyServer,
-                                form->EditProxyUserName, form->EditProxyPassword}) {
+                                form->EditProxyUserName, form->EditProxyPassword, form->EditCalilAppKey}) {
             edit->clear();
             edit->paste();
         }
@@ -304,6 +304,7 @@ TEST_F(ConfigGeneralCommand, PastedLineBreaksNeverReachTheSettingsFile)
     EXPECT_EQ(config.GetAwsKeys().accessKeyId, joined);
     EXPECT_EQ(config.GetProxyPassword(), joined);
     EXPECT_EQ(config.GetProxyPort(), 3128);
+    EXPECT_EQ(config.GetCalilAppKey(), joined);
 
     TempFolder folder;
     config.Save(folder.file(QStringLiteral("q.ini")));
