@@ -9,8 +9,10 @@
 #include "util/utf8_check.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace {
 
@@ -152,9 +154,13 @@ TIniFile TIniFile::FromFile(const QString& fileName)
     QFile file(fileName);
     if (!file.exists())
         return TIniFile();
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        // The system's number tells the window why in the user's language;
+        // Qt refuses a folder itself, without one.
+        const int errorNumber = QFileInfo(fileName).isDir() ? EISDIR : errno;
         throw FileError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()),
-                        FileError::TAction::Open, fileName, file.errorString());
+                        FileError::TAction::Open, fileName, file.errorString(), errorNumber);
+    }
     // One byte past the limit tells a file that is too large, also a device
     // that never ends (/dev/zero).
     QByteArray bytes;
@@ -166,7 +172,7 @@ TIniFile TIniFile::FromFile(const QString& fileName)
     }
     if (file.error() != QFileDevice::NoError)
         throw FileError(QStringLiteral("Cannot read file \"%1\". %2").arg(fileName, file.errorString()),
-                        FileError::TAction::Read, fileName, file.errorString());
+                        FileError::TAction::Read, fileName, file.errorString(), errno);
     if (bytes.size() > kLargestSettingsFile)
         throw SettingsFileRefused(fileName, SettingsFileRefused::Reason::TooLarge);
     TIniFile ini = FromBytes(bytes);

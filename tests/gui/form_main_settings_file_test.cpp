@@ -1,5 +1,7 @@
 #include "gui/form_main.h"
 #include "gui/quillmoor_application.h"
+#include "gui/user_message.h"
+#include "util/error.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -44,4 +46,16 @@ TEST(FormMainSettingsFile, AFileThatIsNoSettingsIsReportedAndNeverWritten)
     }
     EXPECT_EQ(shown.messages.size(), 1);
     EXPECT_EQ(folder.read(QStringLiteral("isbn.txt")), isbns);
+}
+
+TEST(FormMainSettingsFile, ASettingsFileThatCannotBeOpenedIsToldInJapanese)
+{
+    TempFolder folder;
+    const QString notAFile = folder.path();
+    try {
+        TFormMain form(notAFile);
+        ADD_FAILURE() << "a folder was read as settings";
+    } catch (const QuillmoorError& error) {
+        EXPECT_EQ(UserMessageOf(error), QStringLiteral("ファイル「%1」を開けません。フォルダです。").arg(notAFile));
+    }
 }
