@@ -84,18 +84,20 @@ bool ReplaceThroughTemporary(const TWriteTarget& target, QByteArrayView bytes, m
         ThrowCannotCreate(fileName, error);
     if (fsync(temporary.fd()) != 0)
         ThrowCannotCreate(fileName, errno);
-    // Only now may the data be seen by whoever may read the old file. The
-    // owner changes only where the system permits (root, or a group of the
-    // user's); otherwise the file becomes the user's.
-    if (replacing && fchown(temporary.fd(), target.existing.st_uid, target.existing.st_gid) != 0)
-        (void)fchown(temporary.fd(), uid_t(-1), target.existing.st_gid);
-    if (fchmod(temporary.fd(), mode) != 0)
-        ThrowCannotCreate(fileName, errno);
     if (!temporary.Place()) {
         if (replacing && IsRefusedByFolder(errno))
             return false;
         ThrowCannotCreate(fileName, errno);
     }
+    // Only once it is in place may the data be seen by whoever may read the
+    // old file: a temporary that a kill leaves behind stays the user's and
+    // 0600, so the next save knows it and removes it. The owner changes only
+    // where the system permits (root, or a group of the user's); otherwise
+    // the file becomes the user's. The data is saved by now, whatever these
+    // answer.
+    if (replacing && fchown(temporary.fd(), target.existing.st_uid, target.existing.st_gid) != 0)
+        (void)fchown(temporary.fd(), uid_t(-1), target.existing.st_gid);
+    (void)fchmod(temporary.fd(), mode);
     return true;
 }
 
