@@ -238,7 +238,15 @@ bool TResultsTable::HasLendingStatus(int column) const
         return false;
     const QStringList names = LibraryNames();
     const qsizetype library = column - kFirstLibraryColumn;
-    return library < names.size() && config_->IsAskedThroughCalil(names[library]);
+    if (library >= names.size())
+        return false;
+    return librariesWithStatus_ ? librariesWithStatus_->contains(names[library])
+                                : config_->IsAskedThroughCalil(names[library]);
+}
+
+void TResultsTable::SetLibrariesWithLendingStatus(const QStringList& names)
+{
+    librariesWithStatus_ = QSet<QString>(names.cbegin(), names.cend());
 }
 
 QDateTime TResultsTable::GetCellFetched(int column, int row) const

@@ -6,6 +6,7 @@
 #include "results/isbn_row_index.h"
 
 #include <QAbstractTableModel>
+#include <QSet>
 #include <QStringList>
 
 #include <optional>
@@ -79,9 +80,12 @@ public:
     // A library cell's answer; null for other cells and unanswered ones.
     const TLibraryAnswer* GetLibraryAnswer(int column, int row) const;
     // Whether a library column's answers tell the lending status: its
-    // library is asked through Calil. The export then gives the status a
-    // column of its own.
+    // library was asked through Calil by the last search (before any search:
+    // is asked so now). The export then gives the status a column of its own.
     bool HasLendingStatus(int column) const;
+    // The libraries a search asks through Calil, told as it starts: a key
+    // set or cleared afterwards does not change what its answers are.
+    void SetLibrariesWithLendingStatus(const QStringList& names);
     // When the answer in a cell was fetched, for an answer remembered from
     // an earlier search; null for every other cell.
     QDateTime GetCellFetched(int column, int row) const;
@@ -116,6 +120,7 @@ private:
 
     const TAppConfig* config_ = nullptr;
     std::optional<TBookDataSource> bookDataSource_;
+    std::optional<QSet<QString>> librariesWithStatus_;
     std::vector<TBookData> books_;
     TIsbnRowIndex index_;
     TCriticalSection lock_;

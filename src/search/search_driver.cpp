@@ -93,9 +93,12 @@ void TSearchDriver::ActionIsbnFindExecute(const QStringList& memoLines, TCacheSe
             StartBookDataWorker(source, toAsk, proxy);
     }
     QStringList askedThroughCalil;
+    QStringList withLendingStatus;
     QHash<QString, QStringList> wantedFromCalil;
     for (const QString& name : names) {
         const bool throughCalil = config_.IsAskedThroughCalil(name);
+        if (throughCalil)
+            withLendingStatus.append(name);
         const TBaseLib* library = libraries.value(name);
         if (!throughCalil && library == nullptr)
             continue; // the settings keep only registered names
@@ -117,6 +120,7 @@ void TSearchDriver::ActionIsbnFindExecute(const QStringList& memoLines, TCacheSe
         worker->SetParameters(toAsk, *library);
         StartWorker(std::move(worker));
     }
+    table_.SetLibrariesWithLendingStatus(withLendingStatus);
     if (!askedThroughCalil.isEmpty())
         StartCalilWorker(keys, askedThroughCalil, proxy, wantedFromCalil);
     Q_EMIT ProgressChanged(delivered_, expected_);

@@ -169,7 +169,9 @@ TEST_F(CalilSearch, DeliversEachPairIntoItsRowAndColumnAsSoonAsCalilHasIt)
     EXPECT_EQ(frontEnd.libraries.first(), QStringLiteral("カーリル"));
     EXPECT_TRUE(frontEnd.errors.first().contains(kOsakaPref));
 
-    // The export: a status column right after each library asked through Calil.
+    // The export: a status column right after each library asked through
+    // Calil, also when the key is taken away after the search.
+    config.SetCalilAppKey(QString());
     const QStringList lines = CsvTextOf(table).split(QStringLiteral("\r\n"));
     EXPECT_EQ(lines[0], QStringLiteral("ISBN,書名,金額,発売日,ﾗﾝｷﾝｸﾞ,大阪府立図書館,大阪府立図書館(状態),"
                                        "三鷹市立図書館,三鷹市立図書館(状態)"));
