@@ -12,12 +12,13 @@ QString CliUsage()
         "                     [--output FILE] [--encoding cp932|utf-8] [--bom]\n"
         "                     [--quiet] [--refresh | --no-cache] [ISBN_FILE | -]\n"
         "       quillmoor-cli [--config FILE] --list-libraries [PREFECTURE]\n"
-        "       quillmoor-cli --help | --version\n"
+        "       quillmoor-cli --help | -h | --version\n"
         "\n"
         "Looks the ISBNs of ISBN_FILE (UTF-8, one per line; standard input when it\n"
         "is \"-\" or missing) up at the book-data source of the settings (the\n"
         "bookseller unless chosen otherwise) and in the selected library\n"
-        "catalogues, and writes the results table as CSV (Shift_JIS, CR LF).\n"
+        "catalogues, and writes the results table as CSV (CR LF; Shift_JIS unless\n"
+        "--encoding, --bom or a terminal says otherwise).\n"
         "\n"
         "  --config FILE         settings file to use instead of the default one\n"
         "  --libraries NAMES     comma-separated library names for this run only\n"
@@ -28,8 +29,8 @@ QString CliUsage()
         "  --output FILE         write the CSV there instead of standard output\n"
         "  --encoding ENCODING   cp932 (Shift_JIS, as spreadsheet programs in Japan\n"
         "                        expect it; the default) or utf-8 (the default on a\n"
-        "                        terminal)\n"
-        "  --bom                 with utf-8: begin with a byte-order mark\n"
+        "                        terminal); also shift_jis, utf8, in any case\n"
+        "  --bom                 UTF-8 beginning with a byte-order mark\n"
         "  --quiet               no progress on standard error\n"
         "  --refresh             ask every source again instead of taking answers\n"
         "                        remembered from earlier searches (and remember the new)\n"
@@ -39,7 +40,7 @@ QString CliUsage()
         "                        name, TAB, prefecture, TAB, how it is asked\n"
         "                        (catalogue, or calil:SYSTEM_ID); with a Calil key,\n"
         "                        the prefecture's libraries at Calil too\n"
-        "  --help                show this text\n"
+        "  --help, -h            show this text\n"
         "  --version             show the version\n"
         "\n"
         "Exit status: 0 done, 1 failure, 2 usage error, 3 missing access key id,\n"
@@ -53,8 +54,10 @@ QString CliVersion()
 
 TCsvEncoding CsvEncodingFor(const TCliOptions& options, bool toTerminal)
 {
+    // A byte-order mark asks for UTF-8: code page 932 has none.
     const TCsvEncoding chosen = options.encoding.value_or(
-        toTerminal && options.outputFile.isEmpty() ? TCsvEncoding::Utf8 : TCsvEncoding::CodePage932);
+        options.byteOrderMark || (toTerminal && options.outputFile.isEmpty()) ? TCsvEncoding::Utf8
+                                                                             : TCsvEncoding::CodePage932);
     return chosen == TCsvEncoding::Utf8 && options.byteOrderMark ? TCsvEncoding::Utf8WithMark : chosen;
 }
 

@@ -267,7 +267,8 @@ TEST(CliManual, StatesEveryOptionAndExitStatus)
     ASSERT_TRUE(page.open(QIODevice::ReadOnly));
     // roff writes a hyphen in an option as "\-".
     const QString manual = QString::fromUtf8(page.readAll()).replace(QStringLiteral("\\-"), QStringLiteral("-"));
-    const QRegularExpression option(QStringLiteral("--[a-z][a-z-]*"));
+    // Long options and short ones ("-h"), not hyphens inside words.
+    const QRegularExpression option(QStringLiteral("(?<![\\w-])--?[a-z][a-z-]*"));
     QStringList options;
     for (auto match = option.globalMatch(CliUsage()); match.hasNext();)
         options.append(match.next().captured());
@@ -295,5 +296,7 @@ TEST_F(CliRun, WritesUtf8WhenAskedWithOrWithoutAMark)
     EXPECT_TRUE(text.contains(QStringLiteral("こころ")));
     EXPECT_EQ(utf8.out, text.toUtf8());
     EXPECT_EQ(marked.out, "\xEF\xBB\xBF" + text.toUtf8());
+    // A mark alone asks for UTF-8: code page 932 has none to give.
+    EXPECT_EQ(Run(common + QStringList{QStringLiteral("--bom")}, "4101010137\n").out, marked.out);
     EXPECT_EQ(Run({QStringLiteral("--encoding"), QStringLiteral("latin1")}).exitCode, 2);
 }

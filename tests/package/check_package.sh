@@ -42,6 +42,13 @@ desktop-file-validate "$scratch/usr/share/applications/org.example.quillmoor.Qui
 [ "$("$scratch/usr/bin/quillmoor-cli" --version)" = "quillmoor-cli $version" ] || fail "quillmoor-cli --version"
 # The unpacked window program finds every library it links.
 ldd "$scratch/usr/bin/quillmoor" | grep -q "not found" && fail "quillmoor misses a library"
+# The version is written by hand in the manual pages and the metainfo's
+# newest release: they must follow the project's.
+for page in quillmoor.1 quillmoor-cli.1; do
+  grep -q "\"Quillmoor $version\"" "$scratch/usr/share/man/man1/$page" || fail "$page does not name version $version"
+done
+grep -m1 '<release ' "$scratch/usr/share/metainfo/org.example.quillmoor.Quillmoor.metainfo.xml" \
+  | grep -q "version=\"$version\"" || fail "the metainfo's newest release is not $version"
 man -l "$scratch/usr/share/man/man1/quillmoor-cli.1" 2>/dev/null | grep -q -- "--no-cache" \
   || fail "the manual page of quillmoor-cli does not render"
 
