@@ -102,7 +102,17 @@ TEST_F(CliCalil, SearchesAListedCalilLibraryAndTheBuiltInsThroughCalil)
                                        "調布市立中央図書館,調布市立中央図書館(状態)"));
     EXPECT_EQ(lines[1], QStringLiteral("4101010137,,,,,%1,貸出中,エラー,").arg(kMitakaUrl));
     EXPECT_EQ(lines[2], QStringLiteral("4003101014,,,,,×,,×,"));
-    EXPECT_EQ(env.catalogue(CatalogueKind::Mitaka).requestCount(), 0);
+
+    // Every built-in beside it: nine libraries, all through Calil.
+    const QString everyLibrary = QStringLiteral("三鷹市立図書館,品川区立図書館,福生市立図書館,稲城市立図書館,羽村市図書館,"
+                                                "大阪市立図書館,大阪府立図書館,松江市立図書館,") + kChofu;
+    const CliOutcome all = RunCli({QStringLiteral("--config"), config, QStringLiteral("--no-amazon"), QStringLiteral("--quiet"),
+                                   QStringLiteral("--encoding"), QStringLiteral("utf-8"), QStringLiteral("--libraries"),
+                                   everyLibrary}, "4101010137\n");
+    EXPECT_EQ(all.exitCode, 4) << all.err.toStdString();
+    EXPECT_EQ(all.outText().section(u'\n', 0, 0).count(QStringLiteral("(状態)")), 9) << all.outText().toStdString();
+    for (const CatalogueKind kind : AllCatalogueKinds())
+        EXPECT_EQ(env.catalogue(kind).requestCount(), 0);
 }
 
 TEST_F(CliCalil, SaysUntilWhenItWaitsForTheBudgetAndCtrlCEndsTheWait)

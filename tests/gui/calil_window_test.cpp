@@ -8,6 +8,7 @@
 #include "gui/form_select_lib.h"
 #include "gui/grid_books.h"
 #include "gui/help_window.h"
+#include "gui/modal_driver.h"
 #include "gui/url_capture.h"
 #include "libraries/library_list.h"
 #include "search/search_driver.h"
@@ -24,6 +25,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBrowser>
@@ -235,4 +237,62 @@ TEST(CalilCredit, TheAboutBoxAndTheHelpNameCalilAsTheSourceOfHoldings)
     ASSERT_NE(page, nullptr);
     EXPECT_TRUE(page->toPlainText().contains(QStringLiteral("カーリル")));
     delete THelpWindow::Instance();
+}
+
+TEST(CalilFromTheWindow, TheEightBuiltInsAndALibraryPickedInTheDialogAreAllAskedThroughCalil)
+{
+    CalilEnvironment env;
+    const QString tokyo = QStringLiteral("東京都");
+    env.calil().AddBuilding(tokyo, QStringLiteral("Tokyo_Mitaka"), QStringLiteral("東京都三鷹市"), kMitaka, true);
+    env.calil().AddBuilding(tokyo, QStringLiteral("Tokyo_Chofu"), QStringLiteral("東京都調布市"), kChofu, true);
+    env.calil().Hold(kKokoro, QStringLiteral("Tokyo_Chofu"), kChofuUrl, {{QStringLiteral("中央"), QStringLiteral("貸出可")}});
+    env.calil().Hold(kKokoro, QStringLiteral("Osaka_Pref"), QStringLiteral("https://opac.example.osaka/1"),
+                     {{QStringLiteral("中央"), QStringLiteral("貸出中")}});
+    const QStringList builtIns{kMitaka,
+                               QStringLiteral("品川区立図書館"),
+                               QStringLiteral("福生市立図書館"),
+                               QStringLiteral("稲城市立図書館"),
+                               QStringLiteral("羽村市図書館"),
+                               QStringLiteral("大阪市立図書館"),
+                               QStringLiteral("大阪府立図書館"),
+                               QStringLiteral("松江市立図書館")};
+    TFormMain form(env.WriteSettings(builtIns));
+    form.SearchDriver().SetCalilClock(TCalilClock::Accelerated(50));
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+
+    WhenModal<TFormSelectLib>([](TFormSelectLib* dialog) {
+        QListWidget* list = dialog->PrefListBoxes().value(QStringLiteral("東京都"));
+        if (WaitUntil([&] { return Item(list, kChofu) != nullptr; }))
+            Item(list, kChofu)->setCheckState(Qt::Checked);
+        QTest::mouseClick(dialog->BtnOk, Qt::LeftButton);
+    });
+    form.ActionConfigLibrary->trigger();
+    const QStringList names = form.Config().GetLibraryNames();
+    ASSERT_EQ(names.size(), 9);
+    ASSERT_TRUE(names.contains(kChofu));
+
+    form.MemoIsbn->setPlainText(kKokoro + u'\n' + kBotchan);
+    QTest::mouseClick(form.ButtonIsbnFind, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return !form.SearchDriver().IsSearching(); }, 30000));
+
+    int catalogueRequests = 0;
+    for (const CatalogueKind kind : AllCatalogueKinds())
+        catalogueRequests += env.catalogue(kind).requestCount();
+    EXPECT_EQ(catalogueRequests, 0);
+    QSet<QString> systems;
+    for (const FakeCalil::Request& request : env.calil().checkRequests())
+        systems.unite(QSet<QString>(request.systemIds.cbegin(), request.systemIds.cend()));
+    EXPECT_EQ(systems.size(), 9);
+    EXPECT_TRUE(systems.contains(QStringLiteral("Tokyo_Chofu")));
+    EXPECT_TRUE(systems.contains(QStringLiteral("Shimane_Matsue")));
+
+    TGridBooks& grid = *form.GridBooks;
+    const int chofu = 5 + int(names.indexOf(kChofu));
+    const int osakaPref = 5 + int(names.indexOf(QStringLiteral("大阪府立図書館")));
+    EXPECT_EQ(grid.GetCellDisplayText(chofu, 1), QStringLiteral("貸出可"));
+    EXPECT_EQ(grid.GetCellText(chofu, 1), kChofuUrl);
+    EXPECT_EQ(grid.GetCellDisplayText(osakaPref, 1), QStringLiteral("貸出中"));
+    for (int column = 5; column < 5 + 9; ++column)
+        EXPECT_EQ(grid.GetCellDisplayText(column, 2), QStringLiteral("×")) << column;
 }
