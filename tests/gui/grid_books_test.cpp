@@ -353,9 +353,12 @@ TEST_F(GridBooks, DeliveriesPaintOnlyVisibleCellsAndABurstPaintsOnce)
     QTest::qWait(60);
     EXPECT_EQ(counter.paints, 0);
 
-    // A burst into the rows on screen: one paint, of those cells only.
-    for (int i = 0; i < 5; ++i)
+    // A burst into the rows on screen, each delivery in a turn of the event
+    // loop of its own as the workers' calls come: one paint, of those cells only.
+    for (int i = 0; i < 5; ++i) {
         grid.SetLibraryResult(isbns[i], QString(), kMitaka);
+        QCoreApplication::processEvents();
+    }
     QTest::qWait(60);
     EXPECT_EQ(counter.paints, 1);
     EXPECT_TRUE(counter.painted.contains(grid.CellRect(5, 1).center()));
