@@ -1,7 +1,7 @@
 #include "amazon/hmac.h"
 
 #include "amazon/base64.h"
-#include "amazon/sha256.h"
+#include "util/sha256.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #include "amazon/item_lookup_response.h"
 
-#include "amazon/untrusted_xml.h"
+#include "util/untrusted_xml.h"
 #include "amazon/xml_text.h"
 
 #include <QDomNodeList>

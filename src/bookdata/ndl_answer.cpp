@@ -1,6 +1,6 @@
 #include "bookdata/ndl_answer.h"
 
-#include "amazon/untrusted_xml.h"
+#include "util/untrusted_xml.h"
 #include "bookdata/price_text.h"
 #include "bookdata/publication_date.h"
 #include "util/error.h"

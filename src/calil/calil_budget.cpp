@@ -1,6 +1,6 @@
 #include "calil/calil_budget.h"
 
-#include "amazon/sha256.h"
+#include "util/sha256.h"
 #include "calil/calil_clock.h"
 #include "util/atomic_file.h"
 #include "util/error.h"

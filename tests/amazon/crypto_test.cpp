@@ -1,6 +1,6 @@
 #include "amazon/base64.h"
 #include "amazon/hmac.h"
-#include "amazon/sha256.h"
+#include "util/sha256.h"
 
 #include <gtest/gtest.h>
 

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 const QString kKokoro = QStringLiteral("4101010137");   // openBD, with a price
@@ -27,6 +29,7 @@ protected:
     TAppConfig config;
     TResultsTable table;
     RecordingFrontEnd frontEnd;
+    std::optional<TLookupCache> cache; // for the tests that remember answers
     std::unique_ptr<TSearchDriver> driver; // last: goes first
 
     void SetUp() override
@@ -161,10 +164,10 @@ TEST_F(BookDataSearch, AnNdlFailureMarksOnlyTheCellsOpenBdLeftEmpty)
 
 TEST_F(BookDataSearch, AHalfAnswerWaitingForNdlIsNotRememberedWhenNdlFails)
 {
-    TLookupCache cache(env.folder().file(QStringLiteral("lookups.sqlite")));
+    cache.emplace(env.folder().file(QStringLiteral("lookups.sqlite")));
     env.ndl().AnswerStatus(503);
     Prepare();
-    driver->SetLookupCache(&cache);
+    driver->SetLookupCache(&*cache);
     driver->ActionIsbnFindExecute({kBotchan, kKokoro});
     ASSERT_TRUE(Finished());
     ASSERT_EQ(driver->FailedLookups(), 1);

@@ -1,4 +1,4 @@
-#include "amazon/sha256.h"
+#include "util/sha256.h"
 
 #include <algorithm>
 #include <bit>

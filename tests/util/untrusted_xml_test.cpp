@@ -1,4 +1,4 @@
-#include "amazon/untrusted_xml.h"
+#include "util/untrusted_xml.h"
 #include "support/loopback_server.h"
 #include "util/error.h"
 
