@@ -56,6 +56,26 @@ qsizetype BadLength(const quint8* at, qsizetype left)
     return length;
 }
 
+// Decodes the characters of three bytes from `from` on while they come one
+// after another, the common case of Japanese text, without the general
+// path's look-ups; returns where the run ends. One that would come out
+// overlong or as a surrogate ends the run too, for the general path to
+// replace. Reads four bytes at a time, so stops four bytes before `end`.
+qsizetype DecodeThreeByteRun(const quint8* in, qsizetype from, qsizetype end, char16_t*& out, bool& replaced)
+{
+    qsizetype i = from;
+    while (i + 4 <= end) {
+        const quint32 word = qFromLittleEndian<quint32>(in + i);
+        const quint32 unit = ((word & 0x0Fu) << 12) | ((word & 0x3F00u) >> 2) | ((word >> 16) & 0x3Fu);
+        if ((word & 0xC0C0F0u) != 0x8080E0u || unit < 0x800 || (unit & 0xF800u) == 0xD800)
+            break;
+        replaced |= unit == kReplacement;
+        *out++ = static_cast<char16_t>(unit);
+        i += 3;
+    }
+    return i;
+}
+
 } // namespace
 
 QString DecodeUtf8(QByteArrayView bytes)
@@ -75,6 +95,13 @@ QString DecodeUtf8(QByteArrayView bytes)
         if (lead < 0x80) {
             i = AsciiRun::Widen(in, i, size, out);
             continue;
+        }
+        if (lead >= 0xE0) {
+            const qsizetype runEnd = DecodeThreeByteRun(in, i, size, out, replaced);
+            if (runEnd != i) {
+                i = runEnd;
+                continue;
+            }
         }
         const qsizetype left = size - i;
         const Lead info = kLeads[lead];
