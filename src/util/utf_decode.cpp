@@ -1,6 +1,7 @@
 #include "util/utf_decode.h"
 
 #include "util/ascii_run.h"
+#include "util/encoding_judge.h"
 
 #include <QtEndian>
 
@@ -76,34 +77,28 @@ qsizetype DecodeThreeByteRun(const quint8* in, qsizetype from, qsizetype end, ch
     return i;
 }
 
-} // namespace
-
-QString DecodeUtf8(QByteArrayView bytes)
+// Decodes from `i` up to `end`, and returns `end`. When `judging`, stops at
+// the first sequence that is not a character and returns where it starts.
+// Every character decoded is one the detector's UTF-8 rule reads alike (its
+// leads and continuation bytes take in all of them), so up to there that
+// rule passes.
+template <bool judging>
+qsizetype DecodeUtf8Range(const quint8* in, qsizetype i, qsizetype end, char16_t*& out, bool& replaced)
 {
-    if (bytes.isEmpty())
-        return QString();
-    const auto* in = reinterpret_cast<const quint8*>(bytes.data());
-    const qsizetype size = bytes.size();
-    // No sequence gives more UTF-16 code units than it has bytes.
-    QString text(size, Qt::Uninitialized);
-    char16_t* const start = reinterpret_cast<char16_t*>(text.data());
-    char16_t* out = start;
-    bool replaced = false;
-    qsizetype i = 0;
-    while (i < size) {
+    while (i < end) {
         const quint8 lead = in[i];
         if (lead < 0x80) {
-            i = AsciiRun::Widen(in, i, size, out);
+            i = AsciiRun::Widen(in, i, end, out);
             continue;
         }
         if (lead >= 0xE0) {
-            const qsizetype runEnd = DecodeThreeByteRun(in, i, size, out, replaced);
+            const qsizetype runEnd = DecodeThreeByteRun(in, i, end, out, replaced);
             if (runEnd != i) {
                 i = runEnd;
                 continue;
             }
         }
-        const qsizetype left = size - i;
+        const qsizetype left = end - i;
         const Lead info = kLeads[lead];
         const quint32 second = left >= 2 ? in[i + 1] : 0;
         const quint32 third = left >= 3 ? in[i + 2] : 0;
@@ -123,17 +118,52 @@ QString DecodeUtf8(QByteArrayView bytes)
             *out++ = QChar::lowSurrogate(c);
             i += 4;
         } else {
+            if constexpr (judging)
+                return i;
             *out++ = kReplacement;
             replaced = true;
             i += BadLength(in + i, left);
         }
     }
-    text.truncate(out - start);
+    return i;
+}
+
+// The text of what was decoded into `text` up to `out`.
+QString Finish(QString& text, const char16_t* out, bool replaced, QByteArrayView bytes)
+{
+    text.truncate(out - reinterpret_cast<const char16_t*>(text.constData()));
     // Where the text came through cleanly, the decoder before this one used
     // Qt's, which drops a leading mark.
     if (!replaced && bytes.startsWith("\xEF\xBB\xBF"))
         text.remove(0, 1);
     return text;
+}
+
+} // namespace
+
+QString DecodeUtf8(QByteArrayView bytes)
+{
+    if (bytes.isEmpty())
+        return QString();
+    // No sequence gives more UTF-16 code units than it has bytes.
+    QString text(bytes.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    bool replaced = false;
+    DecodeUtf8Range<false>(reinterpret_cast<const quint8*>(bytes.data()), 0, bytes.size(), out, replaced);
+    return Finish(text, out, replaced, bytes);
+}
+
+JudgedText DecodeUtf8Judged(QByteArrayView bytes, qsizetype judged)
+{
+    const auto* in = reinterpret_cast<const quint8*>(bytes.data());
+    QString text(bytes.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    bool replaced = false;
+    const qsizetype kept = DecodeUtf8Range<true>(in, 0, judged, out, replaced);
+    if (!EncodingJudge::ReadUtf8(bytes.first(judged), kept).passed)
+        return {};
+    DecodeUtf8Range<false>(in, kept, bytes.size(), out, replaced);
+    return {Finish(text, out, replaced, bytes), true};
 }
 
 QString DecodeUtf16(QByteArrayView bytes, bool bigEndian)

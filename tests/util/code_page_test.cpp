@@ -93,9 +93,10 @@ TEST(CodePage, Utf8RunsOfThreeByteCharactersStopAtWhatTheyCannotTake)
     EXPECT_EQ(DecodeCodePage(run + "\xED\xA0\x80" + run, kCodePageUtf8), kana + r + r + r + kana);
     EXPECT_EQ(DecodeCodePage(run + "\xE0\x80\xBF" + run, kCodePageUtf8), kana + r + r + r + kana);
     // A run cut anywhere by the end of the page.
-    for (qsizetype size = 1; size <= run.size(); ++size)
-        EXPECT_EQ(DecodeCodePage(run.first(size), kCodePageUtf8), kana.first(size / 3) + (size % 3 != 0 ? r : QString()))
-            << size;
+    for (qsizetype size = 1; size <= run.size(); ++size) {
+        const QString cut = size % 3 != 0 ? r : QString();
+        EXPECT_EQ(DecodeCodePage(run.first(size), kCodePageUtf8), kana.first(size / 3) + cut) << size;
+    }
     // A U+FFFD read inside a run keeps the leading mark.
     EXPECT_EQ(DecodeCodePage("\xEF\xBB\xBF" + run + "\xEF\xBF\xBD" + run, kCodePageUtf8),
               QChar(0xFEFF) + kana + r + kana);
