@@ -82,22 +82,27 @@ template <typename Rule>
 qsizetype DecodeRange(const MultiByteTable& table, BadLength badLength, const quint8* in, qsizetype i, qsizetype end,
                       char16_t*& out)
 {
+    const char16_t* const pairs = table.pairs.data();
+    const quint32* const pairRow = table.pairRow.data();
+    const bool asciiIsIdentity = table.asciiIsIdentity;
     while (i < end) {
-        const quint8 first = in[i];
-        if (first < 0x80 && table.asciiIsIdentity) {
+        if (in[i] < 0x80 && asciiIsIdentity) {
             i = AsciiRun::Widen(in, i, end, out);
             continue;
         }
-        // Pairs first: the bulk of Japanese text. A byte that leads no pair
-        // finds a row that holds nothing.
-        if (i + 1 < end) {
-            const char16_t unit = table.pairs[table.pairRow[first] + in[i + 1]];
-            if (unit != 0) {
-                *out++ = unit;
-                i += 2;
-                continue;
-            }
+        // Pairs first, as many as come one after another: the bulk of
+        // Japanese text. A byte that leads no pair finds a row that holds
+        // nothing.
+        const qsizetype pairsFrom = i;
+        while (i + 1 < end) {
+            const char16_t unit = pairs[pairRow[in[i]] + in[i + 1]];
+            if (unit == 0)
+                break;
+            *out++ = unit;
+            i += 2;
         }
+        if (i != pairsFrom)
+            continue;
         const Character c = Read(table, in + i, end - i);
         if constexpr (!std::is_same_v<Rule, NoRule>) {
             if (c.length == 0 || !EncodingJudge::Accepts<Rule>(in + i, c.length))
