@@ -197,9 +197,15 @@ std::optional<JudgedText> DecodeShiftJisJudged(QByteArrayView bytes, qsizetype j
 std::optional<JudgedText> DecodeEucJpJudged(QByteArrayView bytes, qsizetype judged, JisX0208Reading reading)
 {
     using EncodingJudge::EucJpRule;
-    static const bool keepToCp932 = FastPathsKeepTo<EucJpRule>(EucJpTable(JisX0208Reading::Cp932));
-    static const bool keepToConverter = FastPathsKeepTo<EucJpRule>(EucJpTable(JisX0208Reading::Converter));
-    return DecodeJudged<EucJpRule>(bytes, judged, EucJpTable(reading),
-                                   reading == JisX0208Reading::Cp932 ? keepToCp932 : keepToConverter,
-                                   &BadEucJpLength, &EncodingJudge::ReadEucJp);
+    // Each table looked at only once it is used.
+    const auto keepTo = [reading] {
+        if (reading == JisX0208Reading::Cp932) {
+            static const bool cp932 = FastPathsKeepTo<EucJpRule>(EucJpTable(JisX0208Reading::Cp932));
+            return cp932;
+        }
+        static const bool converter = FastPathsKeepTo<EucJpRule>(EucJpTable(JisX0208Reading::Converter));
+        return converter;
+    };
+    return DecodeJudged<EucJpRule>(bytes, judged, EucJpTable(reading), keepTo(), &BadEucJpLength,
+                                   &EncodingJudge::ReadEucJp);
 }
