@@ -35,8 +35,10 @@ inline int Popcount(quint64 bits)
 // whole chunk (its characters well-formed, the sequence that runs past its
 // end checked too) and moves its reader past it, or leaves the chunk to the
 // reader byte by byte, which finds the exact byte out of place. They need
-// at least three bytes after the chunk.
-inline bool ReadShiftJisChunk(Reader<ShiftJisRule>& reader, const ChunkMasks& masks, qsizetype at)
+// at least three bytes after the chunk. Forced inline: they are the loop
+// body of every caller, and the compiler keeps them apart otherwise once there
+// are several.
+Q_ALWAYS_INLINE bool ReadShiftJisChunk(Reader<ShiftJisRule>& reader, const ChunkMasks& masks, qsizetype at)
 {
     const qsizetype taken = reader.next() - at;
     const quint64 high = masks.AtLeast(0x80);
@@ -57,7 +59,7 @@ inline bool ReadShiftJisChunk(Reader<ShiftJisRule>& reader, const ChunkMasks& ma
     return true;
 }
 
-inline bool ReadEucJpChunk(Reader<EucJpRule>& reader, const ChunkMasks& masks, qsizetype at)
+Q_ALWAYS_INLINE bool ReadEucJpChunk(Reader<EucJpRule>& reader, const ChunkMasks& masks, qsizetype at)
 {
     const qsizetype taken = reader.next() - at;
     const qsizetype end = at + ChunkMasks::kSize;
@@ -78,7 +80,7 @@ inline bool ReadEucJpChunk(Reader<EucJpRule>& reader, const ChunkMasks& masks, q
     return true;
 }
 
-inline bool ReadUtf8Chunk(Reader<Utf8Rule>& reader, const ChunkMasks& masks, qsizetype at)
+Q_ALWAYS_INLINE bool ReadUtf8Chunk(Reader<Utf8Rule>& reader, const ChunkMasks& masks, qsizetype at)
 {
     const qsizetype taken = reader.next() - at;
     const qsizetype end = at + ChunkMasks::kSize;

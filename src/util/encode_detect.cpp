@@ -28,6 +28,54 @@ bool Scored(EncodingJudge::Verdict verdict, int& score)
     return verdict.passed;
 }
 
+Judgement Judge(QByteArrayView buffer, TIgnoreEncodes ignore, bool stopAtContender)
+{
+    if (buffer.isEmpty())
+        return {};
+
+    switch (BOMCheck(buffer, ignore)) {
+    case TBOMType::btUTF8: return {kEncodingUtf8Bom};
+    case TBOMType::bt16LE: return {kEncodingUtf16LeBom};
+    case TBOMType::bt16BE: return {kEncodingUtf16BeBom};
+    case TBOMType::bt32LE: return {kEncodingUtf32LeBom};
+    case TBOMType::bt32BE: return {kEncodingUtf32BeBom};
+    case TBOMType::btNone: break;
+    }
+    const EncodingJudge::Verdicts verdicts = EncodingJudge::JudgeAll(buffer, ignore, stopAtContender);
+    if (verdicts.jis)
+        return {kEncodingJis};
+    switch (verdicts.contender) {
+    case EncodingJudge::Contender::kShiftJis: return {kEncodingSjis, true};
+    case EncodingJudge::Contender::kEucJp: return {kEncodingEuc, true};
+    case EncodingJudge::Contender::kUtf8: return {kEncodingUtf8, true};
+    case EncodingJudge::Contender::kNone: break;
+    }
+
+    struct Candidate
+    {
+        int code;
+        EncodingJudge::Verdict verdict;
+    };
+    const Candidate candidates[4] = {{kEncodingSjis, verdicts.sjis},
+                                     {kEncodingEuc, verdicts.euc},
+                                     {kEncodingUtf8, verdicts.utf8},
+                                     {kEncodingUtf7, verdicts.utf7}};
+
+    // A winner must have passed and outscore every other test, failed or not.
+    for (const Candidate& candidate : candidates) {
+        if (!candidate.verdict.passed)
+            continue;
+        bool beatsAll = true;
+        for (const Candidate& other : candidates) {
+            if (&other != &candidate && other.verdict.score >= candidate.verdict.score)
+                beatsAll = false;
+        }
+        if (beatsAll)
+            return {candidate.code};
+    }
+    return {};
+}
+
 } // namespace
 
 TBOMType BOMCheck(QByteArrayView buffer, TIgnoreEncodes ignore)
@@ -76,44 +124,12 @@ bool IsUTF7(QByteArrayView buffer, int& score, TIgnoreEncodes ignore)
 
 int CheckEncoding(QByteArrayView buffer, TIgnoreEncodes ignore)
 {
-    if (buffer.isEmpty())
-        return kEncodingUndetermined;
+    return Judge(buffer, ignore, false).code;
+}
 
-    switch (BOMCheck(buffer, ignore)) {
-    case TBOMType::btUTF8: return kEncodingUtf8Bom;
-    case TBOMType::bt16LE: return kEncodingUtf16LeBom;
-    case TBOMType::bt16BE: return kEncodingUtf16BeBom;
-    case TBOMType::bt32LE: return kEncodingUtf32LeBom;
-    case TBOMType::bt32BE: return kEncodingUtf32BeBom;
-    case TBOMType::btNone: break;
-    }
-    const EncodingJudge::Verdicts verdicts = EncodingJudge::JudgeAll(buffer, ignore);
-    if (verdicts.jis)
-        return kEncodingJis;
-
-    struct Candidate
-    {
-        int code;
-        EncodingJudge::Verdict verdict;
-    };
-    const Candidate candidates[4] = {{kEncodingSjis, verdicts.sjis},
-                                     {kEncodingEuc, verdicts.euc},
-                                     {kEncodingUtf8, verdicts.utf8},
-                                     {kEncodingUtf7, verdicts.utf7}};
-
-    // A winner must have passed and outscore every other test, failed or not.
-    for (const Candidate& candidate : candidates) {
-        if (!candidate.verdict.passed)
-            continue;
-        bool beatsAll = true;
-        for (const Candidate& other : candidates) {
-            if (&other != &candidate && other.verdict.score >= candidate.verdict.score)
-                beatsAll = false;
-        }
-        if (beatsAll)
-            return candidate.code;
-    }
-    return kEncodingUndetermined;
+Judgement JudgeEncoding(QByteArrayView buffer)
+{
+    return Judge(buffer, {}, true);
 }
 
 int CheckEncoding(QIODevice& stream, qint64 maximumCount, TIgnoreEncodes ignore)

@@ -76,6 +76,18 @@ bool IsUTF7(QByteArrayView buffer, int& score, TIgnoreEncodes ignore = {});
 // pass over it.
 int CheckEncoding(QByteArrayView buffer, TIgnoreEncodes ignore = {});
 
+// What CheckEncoding answers, or, once a single multi-byte test is left that
+// already outscores every other, that test's code marked provisional: the
+// answer is then the code when the test passes on the whole buffer and
+// kEncodingUndetermined when it fails. The caller can decide that while
+// decoding, instead of reading the buffer twice.
+struct Judgement
+{
+    int code = kEncodingUndetermined;
+    bool provisional = false;
+};
+Judgement JudgeEncoding(QByteArrayView buffer);
+
 // Judges the first `maximumCount` bytes of a readable device from its start
 // (the whole device when the count is 0 or beyond its size). The device is
 // left positioned after the bytes read.

@@ -97,9 +97,22 @@ Verdict ReadUtf7(const quint8* bytes, qsizetype size)
 
 const quint8* BytesOf(QByteArrayView buffer) { return reinterpret_cast<const quint8*>(buffer.data()); }
 
-} // namespace
+// One reader alone through the rest of its buffer, chunk by chunk as in
+// JudgeAll.
+template <typename Rule, bool (*readChunk)(Reader<Rule>&, const ChunkMasks&, qsizetype)>
+Verdict ReadOn(Reader<Rule> reader)
+{
+    const qsizetype size = reader.size();
+    for (qsizetype at = reader.next(); at + ChunkMasks::kSize + 3 < size; at += ChunkMasks::kSize) {
+        if (!readChunk(reader, ChunkMasks(reader.bytes() + at), at))
+            return reader.verdict();
+    }
+    return reader.ReadToEnd();
+}
 
-Verdicts JudgeAll(QByteArrayView buffer, EncodeDetect::TIgnoreEncodes ignore)
+// JudgeAll, with the test for a contender compiled in only where asked for.
+template <bool stopAtContender>
+Verdicts Judge(QByteArrayView buffer, EncodeDetect::TIgnoreEncodes ignore)
 {
     const quint8* bytes = BytesOf(buffer);
     const qsizetype size = buffer.size();
@@ -121,6 +134,17 @@ Verdicts JudgeAll(QByteArrayView buffer, EncodeDetect::TIgnoreEncodes ignore)
     bool sjisOn = !ignore.Contains(TIgnoreEncode::ieSJIS);
     bool eucOn = !ignore.Contains(TIgnoreEncode::ieEUC);
     bool utf8On = !ignore.Contains(TIgnoreEncode::ieUTF8);
+    const auto finish = [&](Contender contender) {
+        // A reader switched off keeps the verdict of a test switched off.
+        if (!ignore.Contains(TIgnoreEncode::ieSJIS))
+            verdicts.sjis = sjis.verdict();
+        if (!ignore.Contains(TIgnoreEncode::ieEUC))
+            verdicts.euc = euc.verdict();
+        if (!ignore.Contains(TIgnoreEncode::ieUTF8))
+            verdicts.utf8 = utf8.verdict();
+        verdicts.contender = contender;
+        return verdicts;
+    };
     qsizetype at = start.end;
     // Chunk by chunk while the readers have three bytes after the chunk.
     for (; at + ChunkMasks::kSize + 3 < size && (sjisOn || eucOn || utf8On); at += ChunkMasks::kSize) {
@@ -137,6 +161,17 @@ Verdicts JudgeAll(QByteArrayView buffer, EncodeDetect::TIgnoreEncodes ignore)
         sjisOn = sjisOn && ReadShiftJisChunk(sjis, masks, at);
         eucOn = eucOn && ReadEucJpChunk(euc, masks, at);
         utf8On = utf8On && ReadUtf8Chunk(utf8, masks, at);
+        // The scores of the readers that are off no longer change, and the
+        // one still on only gains: once it leads, it wins if it passes.
+        if constexpr (stopAtContender) {
+            if (int(sjisOn) + int(eucOn) + int(utf8On) == 1) {
+                const int lead = sjisOn ? sjis.verdict().score : eucOn ? euc.verdict().score : utf8.verdict().score;
+                const int others = std::max({sjisOn ? 0 : sjis.verdict().score, eucOn ? 0 : euc.verdict().score,
+                                             utf8On ? 0 : utf8.verdict().score, verdicts.utf7.score});
+                if (lead > others)
+                    return finish(sjisOn ? Contender::kShiftJis : eucOn ? Contender::kEucJp : Contender::kUtf8);
+            }
+        }
     }
     if (sjisOn)
         sjis.ReadUpTo(size);
@@ -144,13 +179,14 @@ Verdicts JudgeAll(QByteArrayView buffer, EncodeDetect::TIgnoreEncodes ignore)
         euc.ReadUpTo(size);
     if (utf8On)
         utf8.ReadUpTo(size);
-    if (!ignore.Contains(TIgnoreEncode::ieSJIS))
-        verdicts.sjis = sjis.verdict();
-    if (!ignore.Contains(TIgnoreEncode::ieEUC))
-        verdicts.euc = euc.verdict();
-    if (!ignore.Contains(TIgnoreEncode::ieUTF8))
-        verdicts.utf8 = utf8.verdict();
-    return verdicts;
+    return finish(Contender::kNone);
+}
+
+} // namespace
+
+Verdicts JudgeAll(QByteArrayView buffer, EncodeDetect::TIgnoreEncodes ignore, bool stopAtContender)
+{
+    return stopAtContender ? Judge<true>(buffer, ignore) : Judge<false>(buffer, ignore);
 }
 
 bool HasJisEscape(QByteArrayView buffer)
@@ -158,19 +194,19 @@ bool HasJisEscape(QByteArrayView buffer)
     return ReadAsciiStart(BytesOf(buffer), buffer.size(), true).jisEscape;
 }
 
-Verdict ReadShiftJis(QByteArrayView buffer)
+Verdict ReadShiftJis(QByteArrayView buffer, qsizetype from)
 {
-    return Reader<ShiftJisRule>(BytesOf(buffer), buffer.size(), 0).ReadToEnd();
+    return ReadOn<ShiftJisRule, &ReadShiftJisChunk>(Reader<ShiftJisRule>(BytesOf(buffer), buffer.size(), from));
 }
 
-Verdict ReadEucJp(QByteArrayView buffer)
+Verdict ReadEucJp(QByteArrayView buffer, qsizetype from)
 {
-    return Reader<EucJpRule>(BytesOf(buffer), buffer.size(), 0).ReadToEnd();
+    return ReadOn<EucJpRule, &ReadEucJpChunk>(Reader<EucJpRule>(BytesOf(buffer), buffer.size(), from));
 }
 
-Verdict ReadUtf8(QByteArrayView buffer)
+Verdict ReadUtf8(QByteArrayView buffer, qsizetype from)
 {
-    return Reader<Utf8Rule>(BytesOf(buffer), buffer.size(), 0).ReadToEnd();
+    return ReadOn<Utf8Rule, &ReadUtf8Chunk>(Reader<Utf8Rule>(BytesOf(buffer), buffer.size(), from));
 }
 
 Verdict ReadUtf7(QByteArrayView buffer)

@@ -130,6 +130,7 @@ public:
     // Where the next character starts.
     qsizetype next() const { return next_; }
     const quint8* bytes() const { return bytes_; }
+    qsizetype size() const { return size_; }
     // Takes the characters up to `next` as read, with their score.
     void Accept(qsizetype next, int score)
     {

@@ -2,6 +2,10 @@
 
 #include "util/encode_detect.h"
 #include "util/mecs_utils.h"
+#include "util/multi_byte_decode.h"
+#include "util/utf_decode.h"
+
+#include <optional>
 
 namespace {
 
@@ -39,14 +43,47 @@ qsizetype CutAtCharacter(QByteArrayView bytes, qsizetype limit)
     return limit;
 }
 
+// ToUnicode in the code page of a provisional judgement, with its test
+// finished on the first `judged` bytes on the way. Nothing where the decoder
+// cannot finish it.
+std::optional<JudgedText> ToUnicodeJudged(QByteArrayView bytes, qsizetype judged, TCodePage codePage)
+{
+    switch (codePage) {
+    case kCodePageUtf8:
+        // A page with a mark never gets here: the mark decides.
+        if (TStringUtility::HasUtf8Bom(bytes))
+            return std::nullopt;
+        return DecodeUtf8Judged(bytes, judged);
+    case kCodePageShiftJis: {
+        std::optional<JudgedText> judgedText = DecodeShiftJisJudged(bytes, judged);
+        if (judgedText && judgedText->passed)
+            judgedText->text = MecsMappingFix_CP932ToUnicode(judgedText->text);
+        return judgedText;
+    }
+    case kCodePageEucJp:
+        return DecodeEucJpJudged(bytes, judged, JisX0208Reading::Cp932);
+    default:
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 QString TStringUtility::ToUnicodeDetect(QByteArrayView bytes)
 {
-    const TCodePage codePage = DetectCodePage(bytes);
-    if (codePage == kCodePageUnknown)
-        return MecsStretchElement(bytes);
-    return ToUnicode(bytes, codePage);
+    const QByteArrayView judged = bytes.first(CutAtCharacter(bytes, kDetectionLimit));
+    EncodeDetect::Judgement judgement = EncodeDetect::JudgeEncoding(judged);
+    if (judgement.provisional) {
+        // Decoding finishes the judgement: the page either is in that code
+        // page or in none.
+        const std::optional<JudgedText> text =
+            ToUnicodeJudged(bytes, judged.size(), CodePageOfEncoding(judgement.code));
+        if (text)
+            return text->passed ? text->text : MecsStretchElement(bytes);
+        judgement.code = EncodeDetect::CheckEncoding(judged);
+    }
+    // Unknown bytes come back one character per byte.
+    return ToUnicode(bytes, CodePageOfEncoding(judgement.code));
 }
 
 QString TStringUtility::ToUnicode(QByteArrayView bytes, TCodePage codePage)

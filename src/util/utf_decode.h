@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/judged_text.h"
+
 #include <QByteArrayView>
 #include <QString>
 
@@ -11,6 +13,10 @@
 // leading mark is dropped only when nothing was replaced and no U+FFFD was
 // read, the way the decoder before this one behaved.
 QString DecodeUtf8(QByteArrayView bytes);
+
+// The same, with the detector's UTF-8 test finished on the first `judged`
+// bytes while decoding, for a page whose encoding hangs on that test alone.
+JudgedText DecodeUtf8Judged(QByteArrayView bytes, qsizetype judged);
 
 // Each pair of bytes is one code unit, whatever it holds; a last odd byte is
 // ignored. A mark is a character like any other here.

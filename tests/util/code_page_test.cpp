@@ -84,6 +84,24 @@ TEST(CodePage, TheRowsOnlyWindowsKnowAreRead)
     EXPECT_EQ(DecodeCodePage("\x1B$B-!-py!\x1B(B", kCodePageIso2022Jp), expected);
 }
 
+TEST(CodePage, Utf8RunsOfThreeByteCharactersStopAtWhatTheyCannotTake)
+{
+    const QString r = QStringLiteral("\uFFFD");
+    const QString kana = QStringLiteral("あいう");
+    const QByteArray run = kana.toUtf8();
+    // A surrogate and an overlong form in the middle of a run.
+    EXPECT_EQ(DecodeCodePage(run + "\xED\xA0\x80" + run, kCodePageUtf8), kana + r + r + r + kana);
+    EXPECT_EQ(DecodeCodePage(run + "\xE0\x80\xBF" + run, kCodePageUtf8), kana + r + r + r + kana);
+    // A run cut anywhere by the end of the page.
+    for (qsizetype size = 1; size <= run.size(); ++size) {
+        const QString cut = size % 3 != 0 ? r : QString();
+        EXPECT_EQ(DecodeCodePage(run.first(size), kCodePageUtf8), kana.first(size / 3) + cut) << size;
+    }
+    // A U+FFFD read inside a run keeps the leading mark.
+    EXPECT_EQ(DecodeCodePage("\xEF\xBB\xBF" + run + "\xEF\xBF\xBD" + run, kCodePageUtf8),
+              QChar(0xFEFF) + kana + r + kana);
+}
+
 TEST(CodePage, Utf16AndUtf32)
 {
     EXPECT_EQ(DecodeCodePage(QByteArray("\x42\x30\x3D\xD8\x00\xDE", 6), kCodePageUtf16Le), QStringLiteral("あ\U0001F600"));

@@ -102,6 +102,28 @@ TEST(EncodeDetect, TheHighestScoreOfAPassingTestWins)
     EXPECT_EQ(CheckEncoding(B("\x82\xA0\x82\xA2\xFF")), kEncodingUndetermined);
 }
 
+TEST(EncodeDetect, AJudgementIsLeftOpenOnlyOnceTheLastTestOutscoresEveryOther)
+{
+    // Shift_JIS, EUC-JP and UTF-8 all score 6 up to the pair 82 A0, where
+    // EUC-JP and UTF-8 fail; only Shift_JIS reads on, through ASCII.
+    const QByteArray tie = B("<p>\xE0\xA1\xA1\xE0\xA1\xA1\x82\xA0") + QByteArray(200, 'a');
+    const Scores scores = RunAll(tie);
+    ASSERT_TRUE(scores.sjis && !scores.euc && !scores.utf8);
+    ASSERT_TRUE(scores.sjisScore == 6 && scores.eucScore == 6 && scores.utf8Score == 6);
+    EXPECT_EQ(CheckEncoding(tie), kEncodingUndetermined);
+    EXPECT_EQ(JudgeEncoding(tie).code, kEncodingUndetermined);
+    EXPECT_FALSE(JudgeEncoding(tie).provisional);
+    // One more pair and it leads: the rest only decides whether it passes.
+    const QByteArray lead = B("<p>\xE0\xA1\xA1\xE0\xA1\xA1\x82\xA0\x82\xA2") + QByteArray(200, 'a');
+    EXPECT_EQ(CheckEncoding(lead), kEncodingSjis);
+    EXPECT_EQ(JudgeEncoding(lead).code, kEncodingSjis);
+    EXPECT_TRUE(JudgeEncoding(lead).provisional);
+    // UTF-7 keeps the score it had where it failed, at the first byte above 7F.
+    const QByteArray utf7 = B("+AAAAAAAA") + lead.mid(3);
+    EXPECT_EQ(CheckEncoding(utf7), kEncodingUndetermined);
+    EXPECT_FALSE(JudgeEncoding(utf7).provisional);
+}
+
 TEST(EncodeDetect, SequencesCutByTheEndOfTheBuffer)
 {
     int score = 0;

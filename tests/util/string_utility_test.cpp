@@ -193,6 +193,22 @@ TEST(StringUtility, TheCutAt102400BytesNeverSplitsAUtf8Character)
     EXPECT_EQ(TStringUtility::DetectCodePage(sjis.first(limit + 1)), kCodePageShiftJis);
 }
 
+TEST(StringUtility, APageLeftToOneTestIsReadInItsEncodingOnlyIfItPassesToTheEnd)
+{
+    // Long enough for the detector to leave the rest to the decoder.
+    const QByteArray sjis = PageOf(IconvEncode(kPage, "CP932"), 4000);
+    const QByteArray utf8 = PageOf(kPage.toUtf8(), 4000);
+    const QString r = QStringLiteral("\uFFFD");
+    // A pair the table lacks and an overlong form are replaced; a byte that
+    // fails the test leaves the page undetermined.
+    const QString sjisText = TStringUtility::ToUnicode(sjis, kCodePageShiftJis);
+    EXPECT_EQ(TStringUtility::ToUnicodeDetect(sjis + "\x85\x40"), sjisText + r);
+    EXPECT_EQ(TStringUtility::ToUnicodeDetect(sjis + "\x85\x40\xFF"), QString::fromLatin1(sjis + "\x85\x40\xFF"));
+    const QString utf8Text = TStringUtility::ToUnicode(utf8, kCodePageUtf8);
+    EXPECT_EQ(TStringUtility::ToUnicodeDetect(utf8 + "\xC0\xAF"), utf8Text + r + r);
+    EXPECT_EQ(TStringUtility::ToUnicodeDetect(utf8 + "\xC0\xAF\x80"), QString::fromLatin1(utf8 + "\xC0\xAF\x80"));
+}
+
 TEST(StringUtility, EveryEncodingCodeHasItsCodePage)
 {
     const std::pair<int, TCodePage> table[] = {
