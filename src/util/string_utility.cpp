@@ -43,6 +43,17 @@ qsizetype CutAtCharacter(QByteArrayView bytes, qsizetype limit)
     return limit;
 }
 
+// The part of a page that detection judges.
+QByteArrayView DetectionPart(QByteArrayView bytes)
+{
+    return bytes.first(CutAtCharacter(bytes, TStringUtility::kDetectionLimit));
+}
+
+// How EUC-JP and ISO-2022-JP pages read the JIS codes that only Windows
+// gives a character: the fix-up of MecsMappingFix_JISX0208ToUnicode, read
+// straight from the tables.
+constexpr JisX0208Reading kPageJisX0208Reading = JisX0208Reading::Cp932;
+
 // ToUnicode in the code page of a provisional judgement, with its test
 // finished on the first `judged` bytes on the way. Nothing where the decoder
 // cannot finish it.
@@ -61,7 +72,7 @@ std::optional<JudgedText> ToUnicodeJudged(QByteArrayView bytes, qsizetype judged
         return judgedText;
     }
     case kCodePageEucJp:
-        return DecodeEucJpJudged(bytes, judged, JisX0208Reading::Cp932);
+        return DecodeEucJpJudged(bytes, judged, kPageJisX0208Reading);
     default:
         return std::nullopt;
     }
@@ -71,7 +82,7 @@ std::optional<JudgedText> ToUnicodeJudged(QByteArrayView bytes, qsizetype judged
 
 QString TStringUtility::ToUnicodeDetect(QByteArrayView bytes)
 {
-    const QByteArrayView judged = bytes.first(CutAtCharacter(bytes, kDetectionLimit));
+    const QByteArrayView judged = DetectionPart(bytes);
     EncodeDetect::Judgement judgement = EncodeDetect::JudgeEncoding(judged);
     if (judgement.provisional) {
         // Decoding finishes the judgement: the page either is in that code
@@ -108,8 +119,7 @@ QString TStringUtility::ToUnicode(QByteArrayView bytes, TCodePage codePage)
     case kCodePageIso2022Jp:
     case kCodePageIso2022JpKana:
     case kCodePageIso2022JpSoSi:
-        // The fix-up of MecsMappingFix_JISX0208ToUnicode, read straight from the tables.
-        return DecodeCodePage(bytes, codePage, JisX0208Reading::Cp932);
+        return DecodeCodePage(bytes, codePage, kPageJisX0208Reading);
     default:
         return AnsiToUTF16(bytes, codePage);
     }
@@ -142,7 +152,7 @@ bool TStringUtility::HasUtf32BeBom(QByteArrayView bytes)
 
 TCodePage TStringUtility::DetectCodePage(QByteArrayView bytes)
 {
-    const QByteArrayView judged = bytes.first(CutAtCharacter(bytes, kDetectionLimit));
+    const QByteArrayView judged = DetectionPart(bytes);
     return CodePageOfEncoding(EncodeDetect::CheckEncoding(judged));
 }
 
