@@ -8,7 +8,7 @@
 //
 //   bench_calil [ISBNS]   default 100
 
-#include "calil/calil_search_thread.h"
+#include "search/calil_search_thread.h"
 #include "config/app_config.h"
 #include "results/results_table.h"
 #include "search/search_driver.h"

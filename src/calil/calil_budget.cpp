@@ -1,7 +1,7 @@
 #include "calil/calil_budget.h"
 
 #include "util/sha256.h"
-#include "calil/calil_clock.h"
+#include "pacing/service_clock.h"
 #include "util/atomic_file.h"
 #include "util/error.h"
 
@@ -64,7 +64,7 @@ int Sum(const auto& spent)
 
 } // namespace
 
-TCalilBudget::TCalilBudget(QString fileName, const QString& appKey, std::shared_ptr<const TCalilClock> clock)
+TCalilBudget::TCalilBudget(QString fileName, const QString& appKey, std::shared_ptr<const TServiceClock> clock)
     : fileName_(std::move(fileName)),
       keyDigest_(QString::fromLatin1(TSha256::Hash(appKey.toUtf8()).toHex().left(16))),
       clock_(std::move(clock))

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-class TCalilClock;
+class TServiceClock;
 
 // Calil answers at most this many book-requests per key within any hour.
 inline constexpr int kCalilRequestsPerHour = 1000;
@@ -23,7 +23,7 @@ inline constexpr qint64 kCalilBudgetWindowMs = 60LL * 60 * 1000;
 class TCalilBudget final
 {
 public:
-    TCalilBudget(QString fileName, const QString& appKey, std::shared_ptr<const TCalilClock> clock);
+    TCalilBudget(QString fileName, const QString& appKey, std::shared_ptr<const TServiceClock> clock);
 
     // Spends what `decide` asks for out of what is left now (it is given
     // that amount and may ask for less); returns what was spent. When the
@@ -56,7 +56,7 @@ private:
 
     QString fileName_;
     QString keyDigest_;
-    std::shared_ptr<const TCalilClock> clock_;
+    std::shared_ptr<const TServiceClock> clock_;
     // Used when the file fails us.
     std::vector<Spent> inMemory_;
     bool fileFailed_ = false;

@@ -60,7 +60,46 @@ QString StatusMessage(long status, const QByteArray& statusLine)
 
 QString CancelledMessage(const QString& url)
 {
-    return QStringLiteral("The request was cancelled: %1").arg(url);
+    return QStringLiteral("問い合わせを中止しました (The request was cancelled: %1)").arg(url);
+}
+
+// The reader is told in Japanese what went wrong; libcurl's own words follow
+// in brackets for whoever has to look into it.
+QString Explained(const QString& whatWentWrong, const QString& detail)
+{
+    return detail.isEmpty() ? whatWentWrong : QStringLiteral("%1 (%2)").arg(whatWentWrong, detail);
+}
+
+HttpError TransferError(CURLcode code, const QString& detail, bool connected)
+{
+    using TKind = HttpError::TKind;
+    switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return HttpError(Explained(QStringLiteral("ホスト名を解決できません"), detail), TKind::Resolve);
+    case CURLE_COULDNT_CONNECT:
+        return HttpError(Explained(QStringLiteral("接続できません"), detail), TKind::Connect);
+    case CURLE_OPERATION_TIMEDOUT:
+        return HttpError(Explained(QStringLiteral("応答がありません（時間切れ）"), detail),
+                         connected ? TKind::Timeout : TKind::ConnectTimeout);
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_SSL_ENGINE_INITFAILED:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_SHUTDOWN_FAILED:
+    case CURLE_USE_SSL_FAILED:
+        return HttpError(Explained(QStringLiteral("安全な接続を確立できません"), detail), TKind::Tls);
+    default:
+        return HttpError(Explained(QStringLiteral("通信に失敗しました"), detail), TKind::Other);
+    }
 }
 
 } // namespace
@@ -71,6 +110,7 @@ struct THttpClient::Transfer
     qint64 maxBodySize = 0;
     QByteArray body;
     QByteArray statusLine; // of the last answer, when following redirects
+    QByteArray retryAfter; // of the last answer
     bool overCap = false;
 
     // Called on libcurl's stack: must not throw.
@@ -98,7 +138,12 @@ struct THttpClient::Transfer
         const QByteArrayView line = QByteArrayView(data, static_cast<qsizetype>(bytes)).trimmed();
         if (line.startsWith("HTTP/")) {
             self->statusLine = line.toByteArray();
+            self->retryAfter.clear();
             self->body.clear(); // a redirect's or a proxy's own answer is not the page
+        } else if (constexpr QByteArrayView kRetryAfter = "retry-after:";
+                   line.size() > kRetryAfter.size()
+                   && line.first(kRetryAfter.size()).compare(kRetryAfter, Qt::CaseInsensitive) == 0) {
+            self->retryAfter = line.sliced(kRetryAfter.size()).trimmed().toByteArray().left(200);
         }
         return bytes;
     }
@@ -232,7 +277,7 @@ QByteArray THttpClient::Post(const QString& url, const QByteArray& body, const Q
 QByteArray THttpClient::Send(const QString& url, const QByteArray* body, const QByteArray& contentType)
 {
     if (aborted_.load())
-        throw HttpError(CancelledMessage(url));
+        throw HttpError(CancelledMessage(url), HttpError::TKind::Cancelled);
 
     Transfer transfer;
     transfer.maxBodySize = maxBodySize_;
@@ -261,18 +306,23 @@ QByteArray THttpClient::Send(const QString& url, const QByteArray* body, const Q
     }
 
     if (code == CURLE_ABORTED_BY_CALLBACK || aborted_.load())
-        throw HttpError(CancelledMessage(url));
+        throw HttpError(CancelledMessage(url), HttpError::TKind::Cancelled);
     if (transfer.overCap || code == CURLE_FILESIZE_EXCEEDED)
-        throw HttpError(QStringLiteral("The answer from %1 is larger than %2 bytes.").arg(url).arg(maxBodySize_));
+        throw HttpError(Explained(QStringLiteral("応答が大きすぎます"),
+                                  QStringLiteral("The answer from %1 is larger than %2 bytes.").arg(url).arg(maxBodySize_)));
     if (code != CURLE_OK) {
         const QString detail = errorText[0] != '\0' ? QString::fromUtf8(errorText).trimmed()
                                                     : QString::fromUtf8(curl_easy_strerror(code));
-        throw HttpError(detail);
+        curl_off_t connectTime = 0;
+        curl_easy_getinfo(Easy(curl_), CURLINFO_CONNECT_TIME_T, &connectTime);
+        throw TransferError(code, detail, connectTime > 0);
     }
 
     long status = 0;
     curl_easy_getinfo(Easy(curl_), CURLINFO_RESPONSE_CODE, &status);
-    if (status >= 400)
-        throw HttpError(StatusMessage(status, transfer.statusLine));
+    if (status >= 400) {
+        throw HttpError(Explained(QStringLiteral("サーバーがエラーを返しました"), StatusMessage(status, transfer.statusLine)),
+                        HttpError::TKind::Status, int(status), QString::fromLatin1(transfer.retryAfter));
+    }
     return transfer.body;
 }

@@ -13,9 +13,11 @@
 //
 // Every failure (no connection, unknown host, time-out, a status of 400 or
 // more, a body over the size cap, an abort) raises HttpError with a message
-// that can be shown to the user as it stands: libcurl's description, or the
-// status line ("HTTP 404 Not Found"). One client is used by one thread at a
-// time; only Abort() may be called from another thread.
+// that can be shown to the user as it stands: what went wrong in Japanese,
+// then libcurl's description or the status line in brackets
+// ("サーバーがエラーを返しました (HTTP 404 Not Found)"). The error also keeps
+// its kind, the status and the answer's Retry-After. One client is used by
+// one thread at a time; only Abort() may be called from another thread.
 class THttpClient final
 {
 public:

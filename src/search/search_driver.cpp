@@ -1,8 +1,8 @@
 #include "search/search_driver.h"
 
-#include "calil/calil_clock.h"
-#include "calil/calil_search_thread.h"
-#include "bookdata/book_data_search_thread.h"
+#include "pacing/service_clock.h"
+#include "search/calil_search_thread.h"
+#include "search/book_data_search_thread.h"
 #include "config/app_config.h"
 #include "config/cache_location.h"
 #include "config/endpoints.h"
@@ -286,7 +286,7 @@ void TSearchDriver::ShowSearchNotice(const QString& text)
     });
 }
 
-void TSearchDriver::SetCalilClock(std::shared_ptr<const TCalilClock> clock) { calilClock_ = std::move(clock); }
+void TSearchDriver::SetServiceClock(std::shared_ptr<const TServiceClock> clock) { serviceClock_ = std::move(clock); }
 
 void TSearchDriver::StartCalilWorker(const QStringList& keys, const QStringList& libraryNames,
                                      const TProxySettings& proxy, const QHash<QString, QStringList>& wanted)
@@ -305,7 +305,7 @@ void TSearchDriver::StartCalilWorker(const QStringList& keys, const QStringList&
     settings.appKey = config_.GetCalilAppKey();
     settings.baseUrl = config_.GetEndpoints().CalilBaseUrl();
     settings.cacheFolder = DefaultCacheFolder();
-    settings.clock = calilClock_ ? calilClock_ : std::make_shared<TCalilClock>();
+    settings.clock = serviceClock_ ? serviceClock_ : std::make_shared<TServiceClock>();
     auto worker = std::make_unique<TCalilSearchThread>(*this, proxy);
     worker->SetParameters(keys, std::move(libraries), std::move(settings));
     StartWorker(std::move(worker));

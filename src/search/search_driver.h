@@ -15,7 +15,7 @@
 #include <vector>
 
 class TAppConfig;
-class TCalilClock;
+class TServiceClock;
 struct TProxySettings;
 class TResultsTable;
 class TSearchFrontEnd;
@@ -76,10 +76,11 @@ public:
         cacheSession_ = TCacheSession();
     }
 
-    // The clock Calil's polling interval and hourly budget are kept by; the
-    // wall clock unless a test makes time run faster. Takes effect at the
-    // next search.
-    void SetCalilClock(std::shared_ptr<const TCalilClock> clock);
+    // The clock the rules of live services are kept by (Calil's polling
+    // interval and hourly budget, paces, the waits a busy service asks for);
+    // the wall clock unless a test makes time run faster. Takes effect at
+    // the next search.
+    void SetServiceClock(std::shared_ptr<const TServiceClock> clock);
 
     bool IsFindEnabled() const { return findEnabled_; }
     bool IsClearEnabled() const { return clearEnabled_; }
@@ -139,7 +140,7 @@ private:
     TSearchFrontEnd& frontEnd_;
     TFailureReports failureReports_;
     std::optional<TBookDataSource> sourceOverride_;
-    std::shared_ptr<const TCalilClock> calilClock_;
+    std::shared_ptr<const TServiceClock> serviceClock_;
     TLookupCache* cache_ = nullptr;
     TCacheSession cacheSession_;
     // While a search runs, what it learnt reaches the file now and then, so

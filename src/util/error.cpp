@@ -10,3 +10,8 @@ FileError::FileError(QString message, TAction action, QString fileName, QString 
       reason_(std::move(reason)), errorNumber_(errorNumber)
 {
 }
+
+HttpError::HttpError(QString message, TKind kind, int status, QString retryAfter)
+    : QuillmoorError(std::move(message)), kind_(kind), status_(status), retryAfter_(std::move(retryAfter))
+{
+}

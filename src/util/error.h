@@ -54,10 +54,39 @@ private:
 };
 
 // A network request failed: no connection, time-out, error status, ...
+// Besides its message it keeps how it failed, so that callers can tell a
+// host that cannot be reached from a busy one that asks us to wait.
 class HttpError : public QuillmoorError
 {
 public:
-    using QuillmoorError::QuillmoorError;
+    enum class TKind {
+        Other,
+        Resolve,        // the host name does not resolve
+        Connect,        // the connection was refused or could not be made
+        ConnectTimeout, // no connection within the connect time-out
+        Timeout,        // connected, but the answer did not come in time
+        Tls,            // no secure connection could be made
+        Status,         // the server answered with an error status
+        Cancelled,      // aborted or stopped by us
+    };
+
+    explicit HttpError(QString message, TKind kind = TKind::Other, int status = 0, QString retryAfter = QString());
+
+    TKind kind() const noexcept { return kind_; }
+    // The HTTP status of an answer of kind Status, else 0.
+    int status() const noexcept { return status_; }
+    // The answer's Retry-After header as sent, empty without one.
+    const QString& retryAfter() const noexcept { return retryAfter_; }
+    // The host could not be reached at all: asking it again soon is futile.
+    bool IsUnreachable() const noexcept
+    {
+        return kind_ == TKind::Resolve || kind_ == TKind::Connect || kind_ == TKind::ConnectTimeout;
+    }
+
+private:
+    TKind kind_ = TKind::Other;
+    int status_ = 0;
+    QString retryAfter_;
 };
 
 // A document that should have been XML could not be read as such.

@@ -20,7 +20,7 @@ int StatusOf(THttpClient& client, const QString& url)
         client.Get(url);
         return 200;
     } catch (const HttpError& error) {
-        return error.message().section(u' ', 1, 1).toInt();
+        return error.status();
     }
 }
 

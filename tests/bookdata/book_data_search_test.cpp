@@ -129,14 +129,14 @@ TEST_F(BookDataSearch, A503FromOpenBdIsReportedOnceMarksItsRowsAndTheLibrariesGo
     driver->ActionIsbnFindExecute({kKokoro, kBotchan});
     ASSERT_TRUE(Finished());
 
-    EXPECT_EQ(frontEnd.errors, QStringList({QStringLiteral("HTTP 503 Service Unavailable")}));
+    EXPECT_EQ(frontEnd.errors, QStringList({QStringLiteral("サーバーがエラーを返しました (HTTP 503 Service Unavailable)")}));
     EXPECT_EQ(frontEnd.libraries, QStringList({QStringLiteral("openBD")}));
     EXPECT_EQ(env.openBd().RequestCount(), 1);
     EXPECT_TRUE(env.ndl().Requests().isEmpty());
     for (int row = 1; row <= 2; ++row) {
         EXPECT_EQ(BookCells(row), QStringList(4, kError)) << row;
         EXPECT_EQ(table.data(table.index(row - 1, 2), Qt::ToolTipRole).toString(),
-                  QStringLiteral("HTTP 503 Service Unavailable"));
+                  QStringLiteral("サーバーがエラーを返しました (HTTP 503 Service Unavailable)"));
     }
     EXPECT_EQ(table.GetCellText(5, 1), env.catalogue(CatalogueKind::Matsue).DetailUrlFor(kKokoro));
     EXPECT_EQ(table.GetCellText(5, 2), QStringLiteral("×"));
@@ -152,12 +152,12 @@ TEST_F(BookDataSearch, AnNdlFailureMarksOnlyTheCellsOpenBdLeftEmpty)
     driver->ActionIsbnFindExecute({kBotchan, kKokoro});
     ASSERT_TRUE(Finished());
 
-    EXPECT_EQ(frontEnd.errors, QStringList({QStringLiteral("HTTP 500 Internal Server Error")}));
+    EXPECT_EQ(frontEnd.errors, QStringList({QStringLiteral("サーバーがエラーを返しました (HTTP 500 Internal Server Error)")}));
     EXPECT_EQ(frontEnd.libraries, QStringList({QStringLiteral("国立国会図書館サーチ")}));
     // Title and date stay as openBD gave them; no keyless source has a rank.
     EXPECT_EQ(BookCells(1), QStringList({QStringLiteral("坊っちゃん "), kError, QStringLiteral("1989-05 "), QStringLiteral(" ")}));
     EXPECT_FALSE(table.data(table.index(0, 1), Qt::ToolTipRole).isValid());
-    EXPECT_EQ(table.data(table.index(0, 2), Qt::ToolTipRole).toString(), QStringLiteral("HTTP 500 Internal Server Error"));
+    EXPECT_EQ(table.data(table.index(0, 2), Qt::ToolTipRole).toString(), QStringLiteral("サーバーがエラーを返しました (HTTP 500 Internal Server Error)"));
     EXPECT_EQ(BookCells(2), QStringList({QStringLiteral("こころ "), QStringLiteral("432 "), QStringLiteral("1952-02-18 "), QStringLiteral(" ")}));
     EXPECT_EQ(driver->FailedLookups(), 1);
 }

@@ -1,5 +1,5 @@
 #include "calil/calil_budget.h"
-#include "calil/calil_clock.h"
+#include "pacing/service_clock.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@ TEST(CalilBudget, IsSharedByEveryProgramThatSpendsFromTheSameFile)
 {
     TempFolder folder;
     const QString file = folder.file(QStringLiteral("cache/calil-budget"));
-    const auto clock = std::make_shared<TCalilClock>();
+    const auto clock = std::make_shared<TServiceClock>();
     const QString key = QStringLiteral("key-1");
 
     // Two programs at once, each spending in small steps until nothing is left.
@@ -48,7 +48,7 @@ TEST(CalilBudget, IsSharedByEveryProgramThatSpendsFromTheSameFile)
 TEST(CalilBudget, RequestsLeaveTheBudgetAnHourAfterTheyWereSpent)
 {
     TempFolder folder;
-    const auto clock = TCalilClock::Accelerated(3600.0 * 2); // an hour takes half a second
+    const auto clock = TServiceClock::Accelerated(3600.0 * 2); // an hour takes half a second
     TCalilBudget budget(folder.file(QStringLiteral("b")), QStringLiteral("k"), clock);
     const qint64 before = clock->NowMs();
     EXPECT_EQ(budget.Spend([](int) { return 600; }), 600);

@@ -1,6 +1,6 @@
 #include "calil/calil_budget.h"
-#include "calil/calil_clock.h"
-#include "calil/calil_search_thread.h"
+#include "pacing/service_clock.h"
+#include "search/calil_search_thread.h"
 #include "config/app_config.h"
 #include "libraries/library_list.h"
 #include "results/csv_writer.h"
@@ -47,7 +47,7 @@ protected:
     TAppConfig config;
     TResultsTable table;
     RecordingFrontEnd frontEnd;
-    std::shared_ptr<const TCalilClock> clock;
+    std::shared_ptr<const TServiceClock> clock;
     std::unique_ptr<TSearchDriver> driver; // last: goes first
 
     // Time runs `factor` times as fast for Calil's rules.
@@ -63,8 +63,8 @@ protected:
         table.UpdateColumns();
         driver = std::make_unique<TSearchDriver>(config, table, frontEnd);
         driver->SetAmazonEnabled(false);
-        clock = factor == 1 ? std::make_shared<TCalilClock>() : TCalilClock::Accelerated(factor);
-        driver->SetCalilClock(clock);
+        clock = factor == 1 ? std::make_shared<TServiceClock>() : TServiceClock::Accelerated(factor);
+        driver->SetServiceClock(clock);
     }
     bool Finished(int timeoutMs = 15000)
     {

@@ -1,5 +1,5 @@
 #include "calil/calil_budget.h"
-#include "calil/calil_clock.h"
+#include "pacing/service_clock.h"
 #include "cli/cli_options.h"
 #include "cli/run_cli.h"
 #include "support/calil_environment.h"
@@ -119,7 +119,7 @@ TEST_F(CliCalil, SaysUntilWhenItWaitsForTheBudgetAndCtrlCEndsTheWait)
 {
     const QString config = env.WriteSettings({kMitaka});
     TCalilBudget(QDir(env.cacheFolder()).filePath(QStringLiteral("calil-budget")), FakeCalil::kAppKey,
-                 std::make_shared<TCalilClock>())
+                 std::make_shared<TServiceClock>())
         .Spend([](int left) { return left; });
 
     QProcess process;

@@ -188,7 +188,7 @@ TEST_F(CliRun, WithoutAKeyTheKeylessSourceFillsTheBookColumns)
     const CliOutcome failed = Run({QStringLiteral("--config"), plain, QStringLiteral("--quiet"), QStringLiteral("--no-cache"),
                                   QStringLiteral("--book-data"), QStringLiteral("openbd")}, memo);
     EXPECT_EQ(failed.exitCode, 4);
-    EXPECT_EQ(failed.err.count(QStringLiteral("openBD: HTTP 503 Service Unavailable")), 1) << failed.err.toStdString();
+    EXPECT_EQ(failed.err.count(QStringLiteral("openBD: サーバーがエラーを返しました (HTTP 503 Service Unavailable)")), 1) << failed.err.toStdString();
     EXPECT_TRUE(DecodeCodePage(failed.out, kCodePageShiftJis).contains(QStringLiteral("4101010137,エラー,エラー,エラー,エラー,×\r\n")));
 }
 
@@ -205,7 +205,7 @@ TEST_F(CliRun, WritesTheSameCsvAsTheTableOfTheSameSearch)
     // the failures for "not held".
     EXPECT_EQ(result.exitCode, 4) << result.err.toStdString();
     // One line per failed catalogue request on standard error, naming the library.
-    EXPECT_EQ(result.err.count(kInagi + QStringLiteral(": HTTP 404 Not Found")), 2) << result.err.toStdString();
+    EXPECT_EQ(result.err.count(kInagi + QStringLiteral(": サーバーがエラーを返しました (HTTP 404 Not Found)")), 2) << result.err.toStdString();
 
     TAppConfig settings;
     settings.Load(config);

@@ -1,5 +1,5 @@
 #include "calil/calil_budget.h"
-#include "calil/calil_clock.h"
+#include "pacing/service_clock.h"
 #include "config/app_config.h"
 #include "gui/config_commands.h"
 #include "gui/form_about_box.h"
@@ -147,8 +147,8 @@ protected:
     {
         env.search().bookseller().AddBooks(FakeBookseller::SampleBooks());
         form = std::make_unique<TFormMain>(env.WriteSettings({kMitaka, kChofu}, true, kChofuStored));
-        clock = factor == 1 ? std::make_shared<TCalilClock>() : TCalilClock::Accelerated(factor);
-        form->SearchDriver().SetCalilClock(clock);
+        clock = factor == 1 ? std::make_shared<TServiceClock>() : TServiceClock::Accelerated(factor);
+        form->SearchDriver().SetServiceClock(clock);
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     }
@@ -165,7 +165,7 @@ protected:
         return picture.pixelColor(rect.right() - 1, rect.bottom() - 1);
     }
 
-    std::shared_ptr<const TCalilClock> clock;
+    std::shared_ptr<const TServiceClock> clock;
 };
 
 TEST_F(CalilWindow, ShowsStatusesAtAGlanceKeepsTheAddressesAndLinksToCalil)
@@ -257,7 +257,7 @@ TEST(CalilFromTheWindow, TheEightBuiltInsAndALibraryPickedInTheDialogAreAllAsked
                                QStringLiteral("大阪府立図書館"),
                                QStringLiteral("松江市立図書館")};
     TFormMain form(env.WriteSettings(builtIns));
-    form.SearchDriver().SetCalilClock(TCalilClock::Accelerated(50));
+    form.SearchDriver().SetServiceClock(TServiceClock::Accelerated(50));
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
 

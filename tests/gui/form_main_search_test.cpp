@@ -199,7 +199,7 @@ TEST_F(FormMainSearch, ACatalogueFailureIsShownInACriticalBoxWhileTheSearchGoesO
     WhenModal<QMessageBox>(confirm);
     Find({kKokoro, kBotchan});
     ASSERT_TRUE(Finished());
-    EXPECT_EQ(shown, QStringList(2, QStringLiteral("HTTP 500 Internal Server Error")));
+    EXPECT_EQ(shown, QStringList(2, QStringLiteral("サーバーがエラーを返しました (HTTP 500 Internal Server Error)")));
     EXPECT_EQ(form->GridBooks->GetCellText(5, 1), QStringLiteral("エラー"));
     EXPECT_EQ(Commands(), kAtRest);
 }

@@ -155,7 +155,7 @@ TEST_P(BackendSearch, ErrorStatusIsReportedOnceWithTheClientsMessage)
     fake.Hold(QStringLiteral("4101010013"), SampleRecordsOf(GetParam()));
     fake.AnswerStatus(500);
     EXPECT_EQ(Search(QStringLiteral("4101010013")), QString());
-    EXPECT_EQ(reporter.messages(), QStringList{QStringLiteral("HTTP 500 Internal Server Error")});
+    EXPECT_EQ(reporter.messages(), QStringList{QStringLiteral("サーバーがエラーを返しました (HTTP 500 Internal Server Error)")});
     EXPECT_EQ(fake.requestCount(), 1); // no retry
 
     // The next ISBN is searched as usual.

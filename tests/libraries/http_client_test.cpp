@@ -54,9 +54,9 @@ TEST_F(HttpClientTest, ErrorStatusesRaiseWithTheStatusLineAndTheClientGoesOn)
     fake_.server().Get("/teapot", [](const httplib::Request&, httplib::Response& res) { res.status = 418; });
     fake_.Start();
 
-    EXPECT_EQ(ErrorOf([&] { client_.Get(Url("/missing")); }), QStringLiteral("HTTP 404 Not Found"));
-    EXPECT_EQ(ErrorOf([&] { client_.Get(Url("/broken")); }), QStringLiteral("HTTP 500 Internal Server Error"));
-    EXPECT_TRUE(ErrorOf([&] { client_.Get(Url("/teapot")); }).startsWith(QStringLiteral("HTTP 418")));
+    EXPECT_EQ(ErrorOf([&] { client_.Get(Url("/missing")); }), QStringLiteral("サーバーがエラーを返しました (HTTP 404 Not Found)"));
+    EXPECT_EQ(ErrorOf([&] { client_.Get(Url("/broken")); }), QStringLiteral("サーバーがエラーを返しました (HTTP 500 Internal Server Error)"));
+    EXPECT_TRUE(ErrorOf([&] { client_.Get(Url("/teapot")); }).startsWith(QStringLiteral("サーバーがエラーを返しました (HTTP 418")));
     EXPECT_EQ(client_.Get(Url("/page")), QByteArray("hello"));
 }
 
@@ -67,12 +67,29 @@ TEST_F(HttpClientTest, NoServerAndNoHostRaiseReadableErrors)
     const int deadPort = fake_.port();
     fake_.Stop(); // nobody listens on that port any more
 
-    const QString refused = ErrorOf([&] { client_.Get(deadUrl); });
-    EXPECT_TRUE(refused.contains(QString::number(deadPort))) << refused.toStdString();
+    // The reader is told in Japanese; the technical text follows for whoever
+    // looks into it, and callers can tell a host that is gone from the rest.
+    const auto failureOf = [&](const QString& url) {
+        try {
+            client_.Get(url);
+        } catch (const HttpError& error) {
+            return error;
+        }
+        return HttpError(QStringLiteral("no error"));
+    };
+    const HttpError refused = failureOf(deadUrl);
+    EXPECT_TRUE(refused.message().startsWith(QStringLiteral("接続できません ("))) << refused.what();
+    EXPECT_TRUE(refused.message().contains(QString::number(deadPort))) << refused.what();
+    EXPECT_EQ(refused.kind(), HttpError::TKind::Connect);
+    EXPECT_TRUE(refused.IsUnreachable());
 
     client_.SetTimeouts(2s, 3s);
-    EXPECT_FALSE(ErrorOf([&] { client_.Get(QStringLiteral("http://quillmoor-test.invalid/")); }).isEmpty());
-    EXPECT_FALSE(ErrorOf([&] { client_.Get(QStringLiteral("ftp://127.0.0.1/")); }).isEmpty());
+    const HttpError unresolved = failureOf(QStringLiteral("http://quillmoor-test.invalid/"));
+    EXPECT_TRUE(unresolved.message().startsWith(QStringLiteral("ホスト名を解決できません ("))) << unresolved.what();
+    EXPECT_TRUE(unresolved.IsUnreachable());
+    const HttpError notWeb = failureOf(QStringLiteral("ftp://127.0.0.1/"));
+    EXPECT_FALSE(notWeb.message().isEmpty());
+    EXPECT_FALSE(notWeb.IsUnreachable());
 }
 
 TEST_F(HttpClientTest, AStalledServerRaisesWithinTheTimeout)
@@ -96,6 +113,7 @@ TEST_F(HttpClientTest, AStalledServerRaisesWithinTheTimeout)
         const auto start = Clock::now();
         const QString message = ErrorOf([&] { client_.Get(Url(path)); });
         const auto took = Clock::now() - start;
+        EXPECT_TRUE(message.startsWith(QStringLiteral("応答がありません（時間切れ） ("))) << message.toStdString();
         EXPECT_TRUE(message.contains(QStringLiteral("timed out"), Qt::CaseInsensitive)) << message.toStdString();
         EXPECT_GE(took, 250ms) << path;
         EXPECT_LT(took, 3s) << path;
@@ -117,7 +135,7 @@ TEST_F(HttpClientTest, FollowsRedirectsButNotForever)
 
     EXPECT_EQ(client_.Get(Url("/old")), QByteArray("the page"));
     EXPECT_TRUE(ErrorOf([&] { client_.Get(Url("/loop")); }).contains(QStringLiteral("redirect"), Qt::CaseInsensitive));
-    EXPECT_EQ(ErrorOf([&] { client_.Get(Url("/gone")); }), QStringLiteral("HTTP 404 Not Found"));
+    EXPECT_EQ(ErrorOf([&] { client_.Get(Url("/gone")); }), QStringLiteral("サーバーがエラーを返しました (HTTP 404 Not Found)"));
 }
 
 TEST_F(HttpClientTest, ABodyOverTheCapRaisesWithOrWithoutItsLength)
@@ -272,5 +290,5 @@ TEST_F(HttpClientTest, PostsALongFormOnTheSameConnectionAndTheNextGetIsAGetAgain
     EXPECT_EQ(client_.Get(Url("/form")), QByteArray("get 0"));
     EXPECT_EQ(posts.load(), 1);
     EXPECT_EQ(gets.load(), 1);
-    EXPECT_EQ(ErrorOf([&] { client_.Post(Url("/missing"), form, "text/plain"); }), QStringLiteral("HTTP 404 Not Found"));
+    EXPECT_EQ(ErrorOf([&] { client_.Post(Url("/missing"), form, "text/plain"); }), QStringLiteral("サーバーがエラーを返しました (HTTP 404 Not Found)"));
 }

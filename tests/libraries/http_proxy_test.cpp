@@ -102,9 +102,7 @@ TEST_F(HttpProxyTest, AWrongPasswordRaises)
         FAIL() << "the proxy let a wrong password through";
     } catch (const HttpError& error) {
         // tinyproxy answers a missing password with 407, a wrong one with 401.
-        const std::string message = error.message().toStdString();
-        EXPECT_TRUE(message == "HTTP 407 Proxy Authentication Required" || message == "HTTP 401 Unauthorized")
-            << message;
+        EXPECT_TRUE(error.status() == 407 || error.status() == 401) << error.message().toStdString();
     }
     EXPECT_EQ(Requests(), 0);
 }

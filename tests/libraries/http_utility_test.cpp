@@ -69,7 +69,7 @@ TEST_F(GetTextTest, AnEmptyBodyIsTheEmptyTextAndAnErrorStatusRaises)
         THttpUtility::GetText(Url("/missing"), client_, kCodePageUnknown);
         FAIL() << "a 404 must raise";
     } catch (const HttpError& error) {
-        EXPECT_EQ(error.message(), QStringLiteral("HTTP 404 Not Found"));
+        EXPECT_EQ(error.message(), QStringLiteral("サーバーがエラーを返しました (HTTP 404 Not Found)"));
     }
 }
 

@@ -161,13 +161,13 @@ TEST_F(SearchDriverTest, ACatalogueFailureIsShownForEachIsbnAndNeverReadsAsNotHe
     Prepare({kMitaka, kMatsue});
     driver->ActionIsbnFindExecute({kKokoro, kBotchan});
     ASSERT_TRUE(Finished());
-    EXPECT_EQ(frontEnd.errors, QStringList(2, QStringLiteral("HTTP 500 Internal Server Error")));
+    EXPECT_EQ(frontEnd.errors, QStringList(2, QStringLiteral("サーバーがエラーを返しました (HTTP 500 Internal Server Error)")));
     EXPECT_EQ(frontEnd.libraries, QStringList(2, kMitaka));
     for (int row = 1; row <= 2; ++row) {
         EXPECT_EQ(table.GetCellText(5, row), QStringLiteral("エラー"));
         EXPECT_EQ(table.GetCellUrl(5, row), QString());
         EXPECT_EQ(table.data(table.index(row - 1, 5), Qt::ToolTipRole).toString(),
-                  QStringLiteral("HTTP 500 Internal Server Error"));
+                  QStringLiteral("サーバーがエラーを返しました (HTTP 500 Internal Server Error)"));
         EXPECT_EQ(table.GetCellText(6, row), QStringLiteral("×")); // Matsue answered: not held
     }
     EXPECT_EQ(driver->FailedLookups(), 2);

@@ -1,8 +1,8 @@
-#include "calil/calil_search_thread.h"
+#include "search/calil_search_thread.h"
 
 #include "calil/calil_budget.h"
 #include "calil/calil_check_answer.h"
-#include "calil/calil_clock.h"
+#include "pacing/service_clock.h"
 #include "calil/calil_library_fetch.h"
 #include "calil/calil_system_id.h"
 #include "calil/calil_urls.h"
@@ -50,7 +50,7 @@ void TCalilSearchThread::SetParameters(const QStringList& isbns, std::vector<TCa
     libraries_ = std::move(libraries);
     settings_ = std::move(settings);
     if (!settings_.clock)
-        settings_.clock = std::make_shared<TCalilClock>();
+        settings_.clock = std::make_shared<TServiceClock>();
 }
 
 QString TCalilSearchThread::WaitingNotice(qint64 resumeAtMs)
@@ -133,7 +133,7 @@ void TCalilSearchThread::Search(THttpClient& client)
     }
     budget_ = std::make_unique<TCalilBudget>(QDir(settings_.cacheFolder).filePath(QStringLiteral("calil-budget")),
                                              settings_.appKey, settings_.clock);
-    const TCalilClock& clock = *settings_.clock;
+    const TServiceClock& clock = *settings_.clock;
     const auto stopped = [this] { return isInterruptionRequested(); };
 
     while (!isInterruptionRequested()) {

@@ -1,4 +1,4 @@
-#include "calil/calil_clock.h"
+#include "pacing/service_clock.h"
 
 #include <QDateTime>
 #include <QThread>
@@ -6,28 +6,28 @@
 #include <algorithm>
 #include <cmath>
 
-TCalilClock::TCalilClock() : TCalilClock(1.0) {}
+TServiceClock::TServiceClock() : TServiceClock(1.0) {}
 
-TCalilClock::TCalilClock(double factor) : factor_(factor), originMs_(QDateTime::currentMSecsSinceEpoch())
+TServiceClock::TServiceClock(double factor) : factor_(factor), originMs_(QDateTime::currentMSecsSinceEpoch())
 {
     sinceOrigin_.start();
 }
 
-std::shared_ptr<const TCalilClock> TCalilClock::Accelerated(double factor)
+std::shared_ptr<const TServiceClock> TServiceClock::Accelerated(double factor)
 {
-    return std::shared_ptr<const TCalilClock>(new TCalilClock(factor));
+    return std::shared_ptr<const TServiceClock>(new TServiceClock(factor));
 }
 
-qint64 TCalilClock::NowMs() const
+qint64 TServiceClock::NowMs() const
 {
     if (factor_ == 1.0)
         return QDateTime::currentMSecsSinceEpoch();
     return originMs_ + qint64(std::floor(double(sinceOrigin_.nsecsElapsed()) * factor_ / 1e6));
 }
 
-qint64 TCalilClock::RealMsFor(qint64 clockMs) const { return qint64(std::ceil(double(clockMs) / factor_)); }
+qint64 TServiceClock::RealMsFor(qint64 clockMs) const { return qint64(std::ceil(double(clockMs) / factor_)); }
 
-bool TCalilClock::WaitUntil(qint64 whenMs, const std::function<bool()>& stop) const
+bool TServiceClock::WaitUntil(qint64 whenMs, const std::function<bool()>& stop) const
 {
     // Short naps: a cancelled search ends promptly.
     constexpr qint64 kNapMs = 20;

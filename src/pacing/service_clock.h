@@ -6,18 +6,19 @@
 #include <functional>
 #include <memory>
 
-// The time Calil's rules are kept by: the 2-second polling interval and the
-// hourly budget. Normally the wall clock; for tests one that runs faster by
-// a factor, so that the same rules hold in milliseconds instead of seconds
-// and hours (the rules themselves stay one constant each).
-class TCalilClock final
+// The time the rules of live services are kept by: Calil's 2-second polling
+// interval and hourly budget, the pace of NDL's requests, the waits a busy
+// service asks for. Normally the wall clock; for tests one that runs faster
+// by a factor, so that the same rules hold in milliseconds instead of
+// seconds and hours (the rules themselves stay one constant each).
+class TServiceClock final
 {
 public:
     // The wall clock.
-    TCalilClock();
+    TServiceClock();
     // A clock that starts at the wall clock's time and then runs `factor`
     // times as fast.
-    static std::shared_ptr<const TCalilClock> Accelerated(double factor);
+    static std::shared_ptr<const TServiceClock> Accelerated(double factor);
 
     // Milliseconds since 1970 on this clock.
     qint64 NowMs() const;
@@ -29,7 +30,7 @@ public:
     bool WaitUntil(qint64 whenMs, const std::function<bool()>& stop) const;
 
 private:
-    explicit TCalilClock(double factor);
+    explicit TServiceClock(double factor);
 
     double factor_ = 1.0;
     qint64 originMs_ = 0;

@@ -1,4 +1,4 @@
-#include "bookdata/book_data_search_thread.h"
+#include "search/book_data_search_thread.h"
 
 #include "bookdata/ndl_client.h"
 #include "bookdata/openbd_client.h"

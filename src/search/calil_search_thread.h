@@ -15,7 +15,7 @@
 
 class TCalilBudget;
 struct TCalilCheckAnswer;
-class TCalilClock;
+class TServiceClock;
 
 // Calil asks for at least this long between two requests of one session.
 inline constexpr qint64 kCalilPollIntervalMs = 2000;
@@ -43,7 +43,7 @@ struct TCalilSearchSettings
     QString baseUrl;
     // The library lists and the hourly count live here.
     QString cacheFolder;
-    std::shared_ptr<const TCalilClock> clock;
+    std::shared_ptr<const TServiceClock> clock;
 };
 
 // Asks Calil about every ISBN in every library that goes through Calil: one
