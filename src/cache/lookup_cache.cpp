@@ -103,12 +103,17 @@ void TLookupCache::Open(bool afterSettingAside)
         return;
     }
     QDir().mkpath(QFileInfo(path_).absolutePath());
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
-    db.setDatabaseName(path_);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs_));
-    if (!db.open()) {
-        Fail(QStringLiteral("キャッシュ「%1」を開けません: %2").arg(path_, db.lastError().text()));
-        return;
+    {
+        // No handle of the connection may outlive this block: setting a
+        // damaged file aside removes the connection, which Qt refuses
+        // noisily while one is still held.
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
+        db.setDatabaseName(path_);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs_));
+        if (!db.open()) {
+            Fail(QStringLiteral("キャッシュ「%1」を開けません: %2").arg(path_, db.lastError().text()));
+            return;
+        }
     }
     if (Prepare() != TPrepared::Damaged)
         return;

@@ -83,7 +83,14 @@ TEST_F(LookupCacheTest, ADamagedFileIsSetAsideAndANewOneServes)
 {
     QDir(folder.path()).mkdir(QStringLiteral("quillmoor"));
     folder.write(QStringLiteral("quillmoor/lookups.sqlite"), QByteArray(8192, 'x'));
+    // Only the program's own message tells of it: nothing of Qt's on stderr.
+    static QStringList qtMessages;
+    qtMessages.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) { qtMessages.append(text); });
     TLookupCache cache(path, clock);
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(qtMessages, QStringList());
     EXPECT_TRUE(cache.IsUsable());
     const QString problem = cache.TakeProblem();
     EXPECT_TRUE(problem.contains(QStringLiteral("退避"))) << problem.toStdString();
