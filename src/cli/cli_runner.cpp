@@ -31,6 +31,10 @@ void Complain(const QString& text)
     std::fprintf(stderr, "quillmoor-cli: %s\n", ReplaceControlCharacters(text).toUtf8().constData());
 }
 
+// No list of books comes near this; a device or a mistaken file that does
+// would otherwise be read until memory runs out.
+constexpr qint64 kMaxInputBytes = 16 * 1024 * 1024;
+
 // The memo's lines from a UTF-8 file or standard input.
 QStringList ReadInputLines(const QString& inputFile)
 {
@@ -38,11 +42,15 @@ QStringList ReadInputLines(const QString& inputFile)
     const bool fromStdin = inputFile.isEmpty() || inputFile == u"-";
     const bool opened = fromStdin ? input.open(stdin, QIODevice::ReadOnly)
                                   : (input.setFileName(inputFile), input.open(QIODevice::ReadOnly));
+    const QString name = fromStdin ? QStringLiteral("standard input") : QStringLiteral("\"%1\"").arg(inputFile);
     if (!opened)
-        throw FileError(QStringLiteral("Cannot open file \"%1\". %2").arg(inputFile, input.errorString()));
-    const QString text = QString::fromUtf8(input.readAll());
+        throw FileError(QStringLiteral("Cannot open file %1. %2").arg(name, input.errorString()));
+    const QByteArray bytes = input.read(kMaxInputBytes + 1);
     if (input.error() != QFileDevice::NoError)
-        throw FileError(QStringLiteral("Cannot read \"%1\". %2").arg(inputFile, input.errorString()));
+        throw FileError(QStringLiteral("Cannot read %1. %2").arg(name, input.errorString()));
+    if (bytes.size() > kMaxInputBytes)
+        throw FileError(QStringLiteral("The ISBN list on %1 is larger than 16 MiB; it is not read.").arg(name));
+    const QString text = QString::fromUtf8(bytes);
     // Line ends of every kind: LF, CR LF, and CR alone (old Mac files).
     static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
     QStringList lines = text.split(lineEnd);

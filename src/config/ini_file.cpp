@@ -201,7 +201,13 @@ QByteArray TIniFile::ToBytes() const
     case TIniEncoding::Utf16BeBom: return EncodeUtf16(text, true);
     case TIniEncoding::Ansi: break;
     }
-    return EncodeCodePage(text, kCodePageAnsi);
+    // A value the code page cannot hold (a password with an emoji) would be
+    // written as "?" and lost: such a file is written in UTF-8 with a mark
+    // instead, which the next read keeps.
+    QByteArray ansi = EncodeCodePage(text, kCodePageAnsi);
+    if (DecodeCodePage(ansi, kCodePageAnsi) != text)
+        return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    return ansi;
 }
 
 void TIniFile::SaveToFile(const QString& fileName) const

@@ -95,6 +95,9 @@ TEST_F(CliRun, ExitStatusesTellWhatHappened)
     EXPECT_TRUE(unknown.err.contains(QStringLiteral("羽村市立図書館"))) << unknown.err.toStdString();
 
     EXPECT_EQ(Run({QStringLiteral("--config"), config, env.folder().file(QStringLiteral("missing.txt"))}).exitCode, 1);
+    const CliOutcome endless = Run({QStringLiteral("--config"), config, QStringLiteral("/dev/zero")});
+    EXPECT_EQ(endless.exitCode, 1);
+    EXPECT_TRUE(endless.err.contains(QStringLiteral("larger than 16 MiB"))) << endless.err.toStdString();
     EXPECT_EQ(Run({QStringLiteral("--config"), config, QStringLiteral("--output"),
                    env.folder().file(QStringLiteral("no/such/folder.csv"))}, "4101010137\n").exitCode, 1);
 }

@@ -95,6 +95,19 @@ TEST(IniFile, KeepsTheEncodingOfItsByteOrderMark)
     EXPECT_EQ(TIniFile::FromBytes(utf16be).Encoding(), TIniEncoding::Utf16BeBom);
 }
 
+TEST(IniFile, AValueTheCodePageCannotHoldMakesTheFileUtf8WithAMark)
+{
+    TIniFile ini = Parse("[PROXY]\r\nUserName=山田\r\n");
+    EXPECT_EQ(ini.ToBytes(), EncodeCodePage(QStringLiteral("[PROXY]\r\nUserName=山田\r\n\r\n"), kCodePageShiftJis));
+    ini.WriteString(QStringLiteral("PROXY"), QStringLiteral("Password"), QStringLiteral("pass🔑"));
+    const QByteArray bytes = ini.ToBytes();
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+    const TIniFile again = TIniFile::FromBytes(bytes);
+    EXPECT_EQ(again.ReadString(QStringLiteral("PROXY"), QStringLiteral("Password"), QString()), QStringLiteral("pass🔑"));
+    EXPECT_EQ(again.ReadString(QStringLiteral("PROXY"), QStringLiteral("UserName"), QString()), QStringLiteral("山田"));
+    EXPECT_EQ(again.Encoding(), TIniEncoding::Utf8Bom);
+}
+
 TEST(IniFile, MissingFileIsEmptyAndUnreadableOneRaises)
 {
     TempFolder folder;
