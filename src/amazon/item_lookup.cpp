@@ -4,24 +4,31 @@
 #include "amazon/item_lookup_request.h"
 #include "amazon/item_lookup_response.h"
 #include "libraries/http_client.h"
+#include "util/error.h"
 
 #include <exception>
 
 QList<TBookData> LookupItems(const QString& isbnCommaText, THttpClient& client,
                              const QString& accessKeyId, const QString& secretAccessKey,
-                             const QString& host)
+                             const QString& host, QString* failure)
 {
     const QString itemIds = ToItemIdList(isbnCommaText);
     const QString url = BuildItemLookupUrl(itemIds, accessKeyId, secretAccessKey, QDateTime(), host);
+    QString lastFailure;
     for (int attempt = 0; attempt < kItemLookupAttempts; ++attempt) {
         try {
             return ParseItemLookupResponse(DecodeBooksellerAnswer(client.Get(url)));
-        } catch (const std::exception&) {
-            // The batch is simply tried again; its rows stay empty in the end.
-            // A client aborted for shutdown fails every attempt alike.
-            if (client.IsAborted())
-                break;
+        } catch (const QuillmoorError& error) {
+            lastFailure = error.message();
+        } catch (const std::exception& error) {
+            lastFailure = QString::fromLocal8Bit(error.what());
         }
+        // The batch is simply tried again; its rows stay empty in the end.
+        // A client aborted for shutdown fails every attempt alike.
+        if (client.IsAborted())
+            return {};
     }
+    if (failure != nullptr)
+        *failure = lastFailure;
     return {};
 }

@@ -15,8 +15,10 @@ inline constexpr int kItemLookupAttempts = 3;
 // built once; a failed attempt (no connection, error status, an answer that
 // cannot be read) is retried at once with the same URL, and after the last
 // failed attempt the result is empty. Failures are not reported: the rows of
-// the batch just keep empty cells. Only an ISBN-13 with an x among its
-// digits raises (ConversionError, from its conversion to ISBN-10).
+// the batch just keep empty cells; `failure`, when given, receives the last
+// attempt's error message then (and stays as it was otherwise). Only an
+// ISBN-13 with an x among its digits raises (ConversionError, from its
+// conversion to ISBN-10).
 QList<TBookData> LookupItems(const QString& isbnCommaText, THttpClient& client,
                              const QString& accessKeyId, const QString& secretAccessKey,
-                             const QString& host);
+                             const QString& host, QString* failure = nullptr);

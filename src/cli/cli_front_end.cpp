@@ -15,6 +15,11 @@ void TCliFrontEnd::ShowCatalogueError(const QString& message, const QString& lib
     answered({});
 }
 
+void TCliFrontEnd::ShowQuietFailure(const QString& sourceName, const QString& message)
+{
+    WriteLine(QStringLiteral("%1: %2").arg(sourceName, message));
+}
+
 void TCliFrontEnd::ShowSearchNotice(const QString& text)
 {
     if (!text.isEmpty())

@@ -16,6 +16,8 @@ public:
     void ShowMissingKeyWarning(const QString& text) override;
     void ShowCatalogueError(const QString& message, const QString& libraryName,
                             ErrorAnswered answered) override;
+    // The bookseller's given-up batch: a line like a catalogue failure's.
+    void ShowQuietFailure(const QString& sourceName, const QString& message) override;
     // A notice ("カーリルの上限のため 14:05 まで待機中") is a line of its own.
     void ShowSearchNotice(const QString& text) override;
 

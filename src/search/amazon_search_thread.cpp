@@ -26,7 +26,8 @@ void TAmazonSearchThread::Search(THttpClient& client)
             return;
         // Read before every batch: a key changed meanwhile reaches the next one.
         const TAwsKeys keys = Config->GetAwsKeys();
-        Books = LookupItems(ToCommaText(batch), client, keys.accessKeyId, keys.secretAccessKey, host);
+        Failure.clear();
+        Books = LookupItems(ToCommaText(batch), client, keys.accessKeyId, keys.secretAccessKey, host, &Failure);
         if (isInterruptionRequested())
             return;
         BatchSize = batch.size();
@@ -40,4 +41,6 @@ void TAmazonSearchThread::UpdateResult()
     if (isInterruptionRequested())
         return;
     Driver().DeliverAmazonData(Books, BatchSize);
+    if (!Failure.isEmpty())
+        Driver().NoteQuietFailure(kSourceName, BatchSize, Failure);
 }

@@ -15,6 +15,8 @@ class TAmazonSearchThread final : public TSearchWorker
 
 public:
     static constexpr qsizetype kBatchSize = 10;
+    // How the user knows the source where its failures are told.
+    static inline const QString kSourceName = QStringLiteral("Amazon");
 
     TAmazonSearchThread(TSearchDriver& driver, const TProxySettings& proxy);
 
@@ -31,4 +33,6 @@ private:
     // The records in flight from the worker to the main thread.
     QList<TBookData> Books;
     qsizetype BatchSize = 0;
+    // Why the batch has no records, when every try of it failed.
+    QString Failure;
 };

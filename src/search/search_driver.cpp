@@ -261,6 +261,14 @@ void TSearchDriver::DeliverAmazonData(const QList<TBookData>& books, qsizetype a
     Q_EMIT ProgressChanged(delivered_, expected_);
 }
 
+void TSearchDriver::NoteQuietFailure(const QString& sourceName, qsizetype count, const QString& message)
+{
+    if (shuttingDown_)
+        return;
+    failed_ += int(count);
+    frontEnd_.ShowQuietFailure(sourceName, message);
+}
+
 void TSearchDriver::DeliverBookDataFailure(const QStringList& isbns, const QString& message)
 {
     if (shuttingDown_)

@@ -104,6 +104,11 @@ public:
     // a half answer that passes for a fresh one in the next search.
     void DeliverAmazonData(const QList<TBookData>& books, qsizetype answered,
                            const QList<TBookData>& provisional = {});
+    // A source whose failures stay silent in the window (the bookseller's)
+    // could not look `count` ISBNs up: they count as failed lookups, and a
+    // front end that tells of failures without a box (the command line)
+    // tells of it.
+    void NoteQuietFailure(const QString& sourceName, qsizetype count, const QString& message);
     // A keyless source could not look these ISBNs up: each counts as an
     // answer and as a failed lookup.
     void DeliverBookDataFailure(const QStringList& isbns, const QString& message);

@@ -32,6 +32,13 @@ public:
     // user has closed the box. Only one failure is shown at a time.
     virtual void ShowCatalogueError(const QString& message, const QString& libraryName,
                                     ErrorAnswered answered) = 0;
+    // A source that fails silently in the window (the bookseller gives up a
+    // batch after its tries) failed; only the command line tells of it.
+    virtual void ShowQuietFailure(const QString& sourceName, const QString& message)
+    {
+        Q_UNUSED(sourceName);
+        Q_UNUSED(message);
+    }
     // The program is closing: a failure still shown goes away unanswered.
     virtual void DismissCatalogueError() {}
     // A word on how the search goes ("カーリルの上限のため 14:05 まで待機中"),

@@ -144,6 +144,17 @@ TEST_F(CliRun, AMissingAccessKeyStopsBeforeAnyRequest)
     EXPECT_EQ(env.catalogue(CatalogueKind::Matsue).requestCount(), 1);
 }
 
+TEST_F(CliRun, ABooksellerBatchThatFailsEveryTryIsToldAndFailsTheRun)
+{
+    // The window leaves such a batch silent; a script must still learn of it.
+    env.bookseller().FailFirstAttempts(3, 503);
+    const CliOutcome result = Run({QStringLiteral("--config"), env.WriteSettings({})}, "4101010137\n4003101014\n");
+    EXPECT_EQ(result.exitCode, 4);
+    EXPECT_EQ(result.err.count(QStringLiteral("Amazon: サーバーがエラーを返しました (HTTP 503 Service Unavailable)")), 1)
+        << result.err.toStdString();
+    EXPECT_EQ(env.bookseller().RequestCount(), 3);
+}
+
 TEST_F(CliRun, AMissingKeyShowsTheWayToTheKeylessSource)
 {
     const QString config = env.WriteSettings({}, /*withAccessKey=*/false, SearchEnvironment::kOpenBdSource);
