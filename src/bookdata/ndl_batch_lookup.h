@@ -18,7 +18,7 @@ struct TNdlBatchOutcome
     // hit", or something that is no SRU answer. The books not found are
     // then still to be asked otherwise.
     bool refused = false;
-    // What NDL said instead, for the log of a curious reader.
+    // What NDL said instead: its diagnostic, or why the answer was not read.
     QString refusal;
 };
 
