@@ -1,34 +1,42 @@
-// A keyless book-data search against fake openBD and fake NDL Search: every
-// request takes a fixed time at either fake, openBD is asked a thousand
-// ISBNs at a time and does not know a tenth of them, NDL is asked for each
-// of those one after the other. The ideal wall time is (openBD requests +
-// NDL requests) x delay.
+// A keyless book-data search of 1,000 ISBNs against fake openBD and fake NDL
+// Search, each answering after 20 ms: openBD knows 40 % of the books (with
+// prices), NDL the other 600, and NDL is asked at its pace of one request a
+// second.
 //
-// The search runs twice: through the search driver in this process (the
-// search itself, from "検索開始" to its end), then as the user runs it from
-// the command line (process start, reading the list and writing the CSV
-// included). For each: the wall time, its ratio to the ideal, and how long
-// the fakes actually held the requests (their delay plus however late their
-// threads woke, which on a busy machine is not nothing).
+// (a) NDL takes several ISBNs in one query: the search asks it by twenty.
+//     Ideal: openBD requests x 20 ms + ceil(600 / 20) x 1 s.
+// (b) NDL refuses such queries: after the one refused query, one ISBN a
+//     request. Ideal: 600 x 1 s (about ten minutes).
 //
-//   bench_bookdata [ISBNS] [DELAY_MS] [UNKNOWN_PERCENT]   defaults: 1000, 20 ms, 10 %
+// For each: the requests made, the wall time of the search (from "検索開始"
+// to its end, through the search driver in this process) and its ratio to
+// the ideal. Goal: each ratio at most 1.05, and (a) at most 35 NDL requests.
+//
+//   bench_bookdata [--only a|b]
 
 #include "config/app_config.h"
 #include "results/results_table.h"
 #include "search/search_driver.h"
 #include "search/search_front_end.h"
 #include "support/numbered_isbn.h"
-#include "support/scoped_cache_home.h"
 #include "support/search_environment.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QProcess>
 
+#include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 namespace {
+
+constexpr int kIsbns = 1000;
+constexpr int kKnownToOpenBdPercent = 40;
+constexpr int kDelayMs = 20;
+constexpr double kNdlIntervalSeconds = 1.0; // the default of NdlIntervalMs
+constexpr int kBatchIsbns = 20;
 
 class SilentFrontEnd final : public TSearchFrontEnd
 {
@@ -41,75 +49,36 @@ public:
     }
 };
 
-struct Requests
+struct Outcome
 {
-    int openBd = 0;
-    int ndl = 0;
-    double heldSeconds = 0;
+    bool ok = false;
+    double wallSeconds = 0;
+    int openBdRequests = 0;
+    int ndlRequests = 0;
+    int ndlBooks = 0;
 };
 
-Requests TakeRequests(SearchEnvironment& env)
+Outcome RunSearch(bool ndlTakesBatches)
 {
-    Requests taken;
-    std::chrono::microseconds held{0};
-    for (const FakeOpenBdRequest& request : env.openBd().Requests()) {
-        ++taken.openBd;
-        held += request.held;
-    }
-    for (const FakeNdlRequest& request : env.ndl().Requests()) {
-        ++taken.ndl;
-        held += request.held;
-    }
-    env.openBd().ClearRequests();
-    env.ndl().ClearRequests();
-    taken.heldSeconds = held.count() / 1e6;
-    return taken;
-}
-
-void Print(const char* what, double wall, const Requests& requests, int delayMs)
-{
-    const double ideal = (requests.openBd + requests.ndl) * delayMs / 1000.0;
-    std::printf("%s\n", what);
-    std::printf("  openBD requests %d, NDL requests %d\n", requests.openBd, requests.ndl);
-    std::printf("  wall time   %.3f s\n", wall);
-    std::printf("  ideal       %.3f s\n", ideal);
-    std::printf("  ratio       %.3f\n", wall / ideal);
-    std::printf("  held by the fakes %.3f s (wall / held %.3f)\n", requests.heldSeconds, wall / requests.heldSeconds);
-}
-
-} // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    const int isbns = argc > 1 ? std::atoi(argv[1]) : 1000;
-    const int delayMs = argc > 2 ? std::atoi(argv[2]) : 20;
-    const int unknownPercent = argc > 3 ? std::atoi(argv[3]) : 10;
-
-    // An empty lookup cache of its own: every request is made, and the
-    // user's cache is left alone.
-    const ScopedCacheHome cacheHome;
     SearchEnvironment env;
-    env.openBd().SetDelay(std::chrono::milliseconds(delayMs));
-    env.ndl().SetDelay(std::chrono::milliseconds(delayMs));
+    env.openBd().SetDelay(std::chrono::milliseconds(kDelayMs));
+    env.ndl().SetDelay(std::chrono::milliseconds(kDelayMs));
+    env.ndl().RefuseBatches(!ndlTakesBatches);
+    Outcome outcome;
     QStringList memo;
-    int unknown = 0;
-    for (int i = 0; i < isbns; ++i) {
+    for (int i = 0; i < kIsbns; ++i) {
         const QString isbn = NumberedIsbn(i);
         memo.append(isbn);
-        // Spread evenly: every tenth book (by default) only NDL knows.
-        if ((i + 1) * unknownPercent / 100 > i * unknownPercent / 100) {
-            ++unknown;
+        // Spread evenly: four books in ten openBD knows.
+        if ((i + 1) * kKnownToOpenBdPercent / 100 > i * kKnownToOpenBdPercent / 100) {
+            env.openBd().AddBook({isbn, QStringLiteral("本 %1").arg(i), QStringLiteral("1000"), QStringLiteral("20200101")});
+        } else {
+            ++outcome.ndlBooks;
             env.ndl().AddBook({isbn, QStringLiteral("国会の本 %1").arg(i), QStringLiteral("1,500円"),
                                QStringLiteral("2018.7"), QStringLiteral("2018")});
-        } else {
-            env.openBd().AddBook({isbn, QStringLiteral("本 %1").arg(i), QStringLiteral("1000"), QStringLiteral("20200101")});
         }
     }
-    std::printf("keyless search of %d ISBNs, %d unknown to openBD, %d ms per request at either service\n", isbns,
-                unknown, delayMs);
 
-    // The search itself.
     TAppConfig config;
     env.LoadSettings(config, {}, /*withAccessKey=*/false, SearchEnvironment::kOpenBdSource);
     TResultsTable table;
@@ -124,27 +93,69 @@ int main(int argc, char** argv)
     driver.ActionIsbnFindExecute(memo);
     if (driver.IsSearching())
         loop.exec();
-    const double searchWall = clock.nsecsElapsed() / 1e9;
-    if (driver.FailedLookups() > 0 || driver.DeliveredAnswers() != isbns) {
-        std::fprintf(stderr, "bench_bookdata: the search failed\n");
-        return 1;
-    }
-    Print("search (driver in this process)", searchWall, TakeRequests(env), delayMs);
+    outcome.wallSeconds = double(clock.nsecsElapsed()) / 1e9;
+    outcome.ok = driver.FailedLookups() == 0 && driver.DeliveredAnswers() == kIsbns;
+    outcome.openBdRequests = env.openBd().RequestCount();
+    outcome.ndlRequests = int(env.ndl().Requests().size());
+    return outcome;
+}
 
-    // The same from the command line.
-    const QString settings = env.WriteSettings({}, /*withAccessKey=*/false, SearchEnvironment::kOpenBdSource);
-    QProcess cli;
-    cli.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    clock.restart();
-    cli.start(QStringLiteral(QUILLMOOR_CLI_PATH), {QStringLiteral("--config"), settings, QStringLiteral("--quiet")});
-    cli.write(memo.join(u'\n').toLatin1() + '\n');
-    cli.closeWriteChannel();
-    if (!cli.waitForFinished(600000) || cli.exitCode() != 0) {
-        std::fprintf(stderr, "bench_bookdata: the command line failed\n");
-        return 1;
+void Print(const char* what, const Outcome& outcome, double idealSeconds)
+{
+    std::printf("%s\n", what);
+    std::printf("  books for NDL %d; openBD requests %d, NDL requests %d\n", outcome.ndlBooks, outcome.openBdRequests,
+                outcome.ndlRequests);
+    std::printf("  wall time   %.3f s\n", outcome.wallSeconds);
+    std::printf("  ideal       %.3f s\n", idealSeconds);
+    std::printf("  ratio       %.3f\n", outcome.wallSeconds / idealSeconds);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    bool runBatched = true;
+    bool runSingle = true;
+    if (argc == 3 && std::strcmp(argv[1], "--only") == 0 && (argv[2] == std::string("a") || argv[2] == std::string("b"))) {
+        runBatched = argv[2] == std::string("a");
+        runSingle = !runBatched;
+    } else if (argc != 1) {
+        std::fprintf(stderr, "usage: bench_bookdata [--only a|b]\n");
+        return 2;
     }
-    const double cliWall = clock.nsecsElapsed() / 1e9;
-    Print("command line (process start and CSV included)", cliWall, TakeRequests(env), delayMs);
-    std::printf("  CSV lines   %lld\n", static_cast<long long>(cli.readAllStandardOutput().count('\n')));
+    std::printf("keyless search of %d ISBNs, %d %% known to openBD, %d ms per request at either service, "
+                "NDL asked %.0f s apart\n",
+                kIsbns, kKnownToOpenBdPercent, kDelayMs, kNdlIntervalSeconds);
+
+    QStringList summary;
+    if (runBatched) {
+        const Outcome batched = RunSearch(true);
+        if (!batched.ok) {
+            std::fprintf(stderr, "bench_bookdata: the search (a) failed\n");
+            return 1;
+        }
+        const double ideal = batched.openBdRequests * kDelayMs / 1000.0
+                             + std::ceil(double(batched.ndlBooks) / kBatchIsbns) * kNdlIntervalSeconds;
+        Print("(a) NDL takes twenty ISBNs a query", batched, ideal);
+        summary.append(QStringLiteral("(a) ratio %1, NDL requests %2 (goal: ratio <= 1.05, requests <= 35)")
+                           .arg(batched.wallSeconds / ideal, 0, 'f', 3)
+                           .arg(batched.ndlRequests));
+    }
+    if (runSingle) {
+        const Outcome single = RunSearch(false);
+        if (!single.ok) {
+            std::fprintf(stderr, "bench_bookdata: the search (b) failed\n");
+            return 1;
+        }
+        const double ideal = single.ndlBooks * kNdlIntervalSeconds;
+        Print("(b) NDL refuses them: one ISBN a request", single, ideal);
+        summary.append(QStringLiteral("(b) ratio %1, NDL requests %2 (goal: ratio <= 1.05)")
+                           .arg(single.wallSeconds / ideal, 0, 'f', 3)
+                           .arg(single.ndlRequests));
+    }
+    for (const QString& line : summary)
+        std::printf("%s\n", qPrintable(line));
     return 0;
 }

@@ -1,55 +1,65 @@
 #include "bookdata/ndl_answer.h"
 
-#include "util/untrusted_xml.h"
+#include "bookdata/ndl_fields.h"
 #include "bookdata/price_text.h"
 #include "bookdata/publication_date.h"
+#include "bookdata/title_with_volume.h"
+#include "books/isbn.h"
 #include "util/error.h"
-#include "util/text_trim.h"
+#include "util/untrusted_xml.h"
 
 #include <QDomElement>
-#include <QUrl>
 
 namespace {
 
-constexpr qsizetype kMaxFieldLength = 2000;
+using NdlFields::ChildText;
 
-// The text of a child element by its name as the service writes it (the
-// answer is read without namespace processing, and NDL Search writes the
-// usual prefixes); empty when missing or absurdly long.
-QString ChildText(const QDomElement& item, const QString& name)
+// Whether one of the item's ISBN identifiers names the book asked.
+bool CarriesIsbn(const QDomElement& item, const QString& asked13)
 {
-    const QString text = TrimBlanks(item.firstChildElement(name).text());
-    return text.size() <= kMaxFieldLength ? text : QString();
+    for (QDomElement identifier = item.firstChildElement(QStringLiteral("dc:identifier")); !identifier.isNull();
+         identifier = identifier.nextSiblingElement(QStringLiteral("dc:identifier"))) {
+        if (identifier.attribute(QStringLiteral("xsi:type")) == u"dcndl:ISBN"
+            && Isbn13Form(identifier.text()) == asked13)
+            return true;
+    }
+    return false;
 }
 
-QString WebAddress(const QString& text)
+TBookFacts FactsOf(const QDomElement& item)
 {
-    const QUrl url(text, QUrl::StrictMode);
-    const bool web = url.isValid() && (url.scheme() == u"https" || url.scheme() == u"http") && !url.host().isEmpty();
-    return web ? text : QString();
+    TBookFacts facts;
+    QString title = ChildText(item, QStringLiteral("dc:title"));
+    if (title.isEmpty())
+        title = ChildText(item, QStringLiteral("title"));
+    facts.Title = TitleWithVolume(title, ChildText(item, QStringLiteral("dcndl:volume")));
+    facts.Amount = PriceDigits(ChildText(item, QStringLiteral("dcndl:price")));
+    facts.PublicationDate = NormalizePublicationDate(ChildText(item, QStringLiteral("dcterms:issued")));
+    if (facts.PublicationDate.isEmpty())
+        facts.PublicationDate = NormalizePublicationDate(ChildText(item, QStringLiteral("dc:date")));
+    facts.DetailPageUrl = NdlFields::WebAddress(ChildText(item, QStringLiteral("link")));
+    if (facts.DetailPageUrl.isEmpty())
+        facts.DetailPageUrl = NdlFields::WebAddress(ChildText(item, QStringLiteral("guid")));
+    return facts;
 }
 
 } // namespace
 
-std::optional<TBookFacts> ParseNdlAnswer(const QString& xml)
+std::optional<TBookFacts> ParseNdlAnswer(const QString& xml, const QString& isbn)
 {
     const QDomDocument document = ParseUntrustedXml(xml);
     const QDomElement rss = document.documentElement();
     const QDomElement channel = rss.firstChildElement(QStringLiteral("channel"));
     if (rss.tagName() != u"rss" || channel.isNull())
         throw XmlError(QStringLiteral("The answer of NDL Search is not an RSS feed."));
-    const QDomElement item = channel.firstChildElement(QStringLiteral("item"));
-    if (item.isNull())
-        return std::nullopt; // no hit: totalResults 0
-
-    TBookFacts facts;
-    facts.Title = ChildText(item, QStringLiteral("dc:title"));
-    if (facts.Title.isEmpty())
-        facts.Title = ChildText(item, QStringLiteral("title"));
-    facts.Amount = PriceDigits(ChildText(item, QStringLiteral("dcndl:price")));
-    facts.PublicationDate = NormalizePublicationDate(ChildText(item, QStringLiteral("dcterms:issued")));
-    if (facts.PublicationDate.isEmpty())
-        facts.PublicationDate = NormalizePublicationDate(ChildText(item, QStringLiteral("dc:date")));
-    facts.DetailPageUrl = WebAddress(ChildText(item, QStringLiteral("link")));
-    return facts;
+    const QString asked13 = Isbn13Form(isbn);
+    if (asked13.isEmpty())
+        return std::nullopt;
+    // isbn= also finds sets and other books that mention the number.
+    for (QDomElement item = channel.firstChildElement(QStringLiteral("item")); !item.isNull();
+         item = item.nextSiblingElement(QStringLiteral("item"))) {
+        if (CarriesIsbn(item, asked13))
+            return FactsOf(item);
+    }
+    return std::nullopt;
 }

@@ -3,6 +3,7 @@
 #include "bookdata/book_facts.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -16,3 +17,24 @@ inline const QString kNdlSourceName = QStringLiteral("国立国会図書館サ�
 // scheme://host[:port]): the facts of its record, or nothing when it has
 // none. A failed request raises HttpError, an unreadable answer XmlError.
 std::optional<TBookFacts> LookupNdl(const QString& isbn, THttpClient& client, const QString& baseUrl);
+
+// Several books in one SRU query: at most this many ISBNs...
+inline constexpr qsizetype kNdlBatchMaxIsbns = 20;
+// ...and every URL of it shorter than this, in bytes, which servers and
+// proxies commonly accept.
+inline constexpr qsizetype kNdlMaxUrlLength = 2000;
+
+// The CQL query for these ISBNs in the NDL's own catalogue:
+// dpid="iss-ndl-opac" AND (isbn="A" OR isbn="B" OR ...). Only the ISBN
+// characters of each ISBN are kept, so the query says nothing else.
+QString NdlBatchQuery(const QStringList& isbns);
+
+// The SRU searchRetrieve URL of the page starting at `startRecord` (from 1)
+// of that query: records in the dcndl schema as XML, bibliographic records
+// only, up to twice as many records a page as ISBNs asked.
+QString NdlSruUrl(const QString& baseUrl, const QStringList& isbns, qint64 startRecord);
+
+// How many of the first ISBNs of `isbns` one batch asks for: at most
+// kNdlBatchMaxIsbns, as many as keep every page's URL under
+// kNdlMaxUrlLength, and at least one of a list that holds one.
+qsizetype NdlBatchSize(const QString& baseUrl, const QStringList& isbns);

@@ -2,6 +2,7 @@
 
 #include "bookdata/price_text.h"
 #include "bookdata/publication_date.h"
+#include "bookdata/title_with_volume.h"
 #include "books/isbn.h"
 #include "util/error.h"
 #include "util/text_trim.h"
@@ -39,7 +40,7 @@ QString TextOf(const QJsonValue& value)
     return text.size() <= kMaxFieldLength ? text : QString();
 }
 
-QString TitleOf(const QJsonObject& record)
+QString BareTitleOf(const QJsonObject& record)
 {
     const QString title = TextOf(Walk(record, {QLatin1StringView("summary"), QLatin1StringView("title")}));
     if (!title.isEmpty())
@@ -47,6 +48,13 @@ QString TitleOf(const QJsonObject& record)
     return TextOf(Walk(record, {QLatin1StringView("onix"), QLatin1StringView("DescriptiveDetail"),
                                 QLatin1StringView("TitleDetail"), QLatin1StringView("TitleElement"),
                                 QLatin1StringView("TitleText"), QLatin1StringView("content")}));
+}
+
+// The volume stands apart in the summary (and is mostly empty).
+QString TitleOf(const QJsonObject& record)
+{
+    return TitleWithVolume(BareTitleOf(record),
+                           TextOf(Walk(record, {QLatin1StringView("summary"), QLatin1StringView("volume")})));
 }
 
 // Only the ONIX part carries a price, and often none: the first one in yen.

@@ -1,5 +1,6 @@
 #include "books/isbn.h"
 
+#include "util/error.h"
 #include "util/integer_text.h"
 
 QString NormalizeIsbn(const QString& text)
@@ -34,4 +35,29 @@ QString Isbn13ToIsbn10(const QString& isbn)
     else
         checkChar = QChar(u'0' + check);
     return body + checkChar;
+}
+
+QString Isbn10ToIsbn13(const QString& isbn)
+{
+    if (isbn.size() != 10)
+        return isbn;
+    const QString body = QStringLiteral("978") + isbn.left(9);
+    int sum = 0;
+    for (int i = 0; i < 12; ++i)
+        sum += (i % 2 == 0 ? 1 : 3) * StrToInt(QStringView(body).mid(i, 1));
+    return body + QChar(u'0' + (10 - sum % 10) % 10);
+}
+
+QString Isbn13Form(const QString& text)
+{
+    const QString isbn = NormalizeIsbn(text).toUpper();
+    if (isbn.size() == 13)
+        return isbn.contains(u'X') ? QString() : isbn;
+    if (isbn.size() != 10)
+        return QString();
+    try {
+        return Isbn10ToIsbn13(isbn);
+    } catch (const ConversionError&) {
+        return QString();
+    }
 }

@@ -9,3 +9,15 @@ QString NormalizeIsbn(const QString& text);
 // 4 to 12 followed by their check character (0-9 or X). Shorter texts come
 // back unchanged. An x or X among characters 4 to 12 raises ConversionError.
 QString Isbn13ToIsbn10(const QString& isbn);
+
+// The ISBN-13 form of a normalised ISBN-10 (10 characters): "978", its
+// first nine digits and the EAN check digit. Other lengths come back
+// unchanged. An x or X among the first nine characters raises
+// ConversionError.
+QString Isbn10ToIsbn13(const QString& isbn);
+
+// The ISBN-13 form of any ISBN as a source writes it ("4-00-310101-4",
+// "978-4-00-310101-8", "400310101x"), for telling whether two texts name the
+// same book: empty for a text that is neither 10 nor 13 ISBN characters, or
+// that an ISBN-10 cannot be with. Never raises.
+QString Isbn13Form(const QString& text);

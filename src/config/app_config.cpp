@@ -9,8 +9,10 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 TAppConfig::TAppConfig()
-    : libraries_(std::make_unique<TLibraryList>(endpoints_))
+    : ndlIntervalMs_(SettingsKeys::kDefaultNdlIntervalMs), libraries_(std::make_unique<TLibraryList>(endpoints_))
 {
     proxy_.server = SettingsKeys::kDefaultProxyServer;
     proxy_.port = SettingsKeys::kDefaultProxyPort;
@@ -27,6 +29,8 @@ QString StoredCalilLibrary(const TLibraryRecord& record)
 {
     return record.CalilSystemId + u':' + record.Prefecture + u':' + record.Name;
 }
+
+qint32 AllowedNdlInterval(qint32 intervalMs) { return std::max(intervalMs, SettingsKeys::kMinNdlIntervalMs); }
 
 void RegisterStoredCalilLibraries(TLibraryList& libraries, const QString& stored)
 {
@@ -77,6 +81,7 @@ void TAppConfig::Load(const QString& fileName)
     libraryNames_ = names;
     calilAppKey_ = ini.ReadString(kCalil, kCalilAppKey, QString());
     bookDataSource_ = BookDataSourceFromIniValue(ini.ReadString(kBookData, kSource, QString()));
+    ndlIntervalMs_ = AllowedNdlInterval(ini.ReadInteger(kBookData, kNdlIntervalMs, kDefaultNdlIntervalMs));
     endpoints_.ClearOverrides();
     for (const QString& key : ini.KeyNames(kEndpoints)) {
         for (const QString& known : TEndpoints::Defaults().keys()) {
@@ -123,6 +128,10 @@ void TAppConfig::Save(const QString& fileName) const
         ini.DeleteKey(kBookData, kSource);
     else
         ini.WriteString(kBookData, kSource, BookDataSourceIniValue(bookDataSource_));
+    if (ndlIntervalMs_ == kDefaultNdlIntervalMs)
+        ini.DeleteKey(kBookData, kNdlIntervalMs);
+    else
+        ini.WriteInteger(kBookData, kNdlIntervalMs, ndlIntervalMs_);
     lock.unlock();
 
     ini.SaveToFile(fileName);
@@ -161,6 +170,9 @@ void TAppConfig::SetAwsKeys(const TAwsKeys& keys)
 
 TBookDataSource TAppConfig::GetBookDataSource() const { std::unique_lock lock(mutex_); return bookDataSource_; }
 void TAppConfig::SetBookDataSource(TBookDataSource source) { std::unique_lock lock(mutex_); bookDataSource_ = source; }
+
+qint32 TAppConfig::GetNdlIntervalMs() const { std::unique_lock lock(mutex_); return ndlIntervalMs_; }
+void TAppConfig::SetNdlIntervalMs(qint32 intervalMs) { std::unique_lock lock(mutex_); ndlIntervalMs_ = AllowedNdlInterval(intervalMs); }
 
 QStringList TAppConfig::GetLibraryNames() const { std::unique_lock lock(mutex_); return libraryNames_; }
 void TAppConfig::SetLibraryNames(const QStringList& names) { std::unique_lock lock(mutex_); libraryNames_ = names; }

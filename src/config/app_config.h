@@ -90,6 +90,10 @@ public:
     // Who fills the book columns; the bookseller unless chosen otherwise.
     TBookDataSource GetBookDataSource() const;
     void SetBookDataSource(TBookDataSource source);
+    // The least time between two requests to NDL Search, in milliseconds;
+    // a value below the least allowed is raised to it.
+    qint32 GetNdlIntervalMs() const;
+    void SetNdlIntervalMs(qint32 intervalMs);
 
     // The registry of backends; owned by this object.
     TLibraryList* GetLibraryList() const { return libraries_.get(); }
@@ -104,6 +108,7 @@ private:
     QStringList libraryNames_;
     QString calilAppKey_;
     TBookDataSource bookDataSource_ = TBookDataSource::Amazon;
+    qint32 ndlIntervalMs_;
     TEndpoints endpoints_;
     std::unique_ptr<TLibraryList> libraries_;
 };

@@ -29,6 +29,12 @@ inline const QString kCalilLibraries = QStringLiteral("Libraries");
 // file written from scratch holds the three sections above and no more.
 inline const QString kBookData = QStringLiteral("BOOKDATA");
 inline const QString kSource = QStringLiteral("Source");
+// The least time between two requests to NDL Search, in milliseconds:
+// written only when it is not the default, and never read below the least
+// the program allows (NDL answers 429 to more than about one a second).
+inline const QString kNdlIntervalMs = QStringLiteral("NdlIntervalMs");
+inline constexpr qint32 kDefaultNdlIntervalMs = 1000;
+inline constexpr qint32 kMinNdlIntervalMs = 200;
 
 // Read at load to point catalogues or the bookseller elsewhere; never written.
 inline const QString kEndpoints = QStringLiteral("ENDPOINTS");

@@ -36,9 +36,11 @@ void TPoliteCaller::ThrowStopped() const
 
 void TPoliteCaller::Run(const std::function<void()>& request)
 {
-    TRequestPacer& pacer = TRequestPacer::For(manners_.baseUrl);
+    // Without an interval there is no turn to wait for, whatever callers on
+    // other clocks took before.
+    TRequestPacer* pacer = manners_.intervalMs > 0 ? &TRequestPacer::For(manners_.baseUrl) : nullptr;
     for (int attempt = 1;; ++attempt) {
-        if ((stop_ && stop_()) || !pacer.WaitTurn(manners_.intervalMs, *clock_, stop_))
+        if ((stop_ && stop_()) || (pacer != nullptr && !pacer->WaitTurn(manners_.intervalMs, *clock_, stop_)))
             ThrowStopped();
         qint64 waitMs = 0;
         try {

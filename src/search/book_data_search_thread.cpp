@@ -1,8 +1,10 @@
 #include "search/book_data_search_thread.h"
 
+#include "bookdata/ndl_batch_lookup.h"
+#include "bookdata/ndl_batch_verdict.h"
 #include "bookdata/ndl_client.h"
 #include "bookdata/openbd_client.h"
-#include "config/endpoints.h"
+#include "libraries/http_utility.h"
 #include "search/main_thread_call.h"
 #include "search/search_driver.h"
 #include "util/error.h"
@@ -15,22 +17,79 @@ namespace {
 // form, or a shorter text that is no ISBN and is not worth a request.
 bool NdlCanLookUp(const QString& isbn) { return isbn.size() == 10; }
 
+// openBD states no limit; it is only waited out when busy.
+constexpr qint64 kOpenBdIntervalMs = 0;
+
 } // namespace
+
+// NDL's answers on their way to the table: each merged into what openBD
+// said, gathered until the delivery interval is over. A stop drops them with
+// the rest, as it drops an answer that arrives after it.
+class TBookDataSearchThread::TNdlAnswers final
+{
+public:
+    TNdlAnswers(TBookDataSearchThread& worker, const TNdlQueue& queue) : worker_(worker), queue_(queue)
+    {
+        sinceDelivery_.start();
+    }
+
+    // Each returns false when the search was stopped.
+    bool Take(const QString& isbn, const std::optional<TBookFacts>& found)
+    {
+        TBookFacts merged = queue_.fromOpenBd.value(isbn);
+        if (found)
+            merged.FillMissingFrom(*found);
+        pending_.append(merged.ToBookData(isbn));
+        pendingRows_ += queue_.occurrences.value(isbn);
+        return sinceDelivery_.elapsed() < kNdlDeliveryInterval.count() ? !worker_.isInterruptionRequested() : Flush();
+    }
+
+    bool Fail(const QStringList& isbns, const QString& message)
+    {
+        QStringList rows;
+        for (const QString& isbn : isbns)
+            rows += QStringList(queue_.occurrences.value(isbn), isbn);
+        // What came before the failure is on screen before its box.
+        return !worker_.isInterruptionRequested() && Flush() && worker_.Report(kNdlSourceName, message)
+               && worker_.DeliverFailure(rows, message);
+    }
+
+    bool Flush()
+    {
+        const bool goOn = worker_.Deliver(pending_, pendingRows_);
+        pending_.clear();
+        pendingRows_ = 0;
+        sinceDelivery_.restart();
+        return goOn;
+    }
+
+private:
+    TBookDataSearchThread& worker_;
+    const TNdlQueue& queue_;
+    QList<TBookData> pending_;
+    qsizetype pendingRows_ = 0;
+    QElapsedTimer sinceDelivery_;
+};
 
 TBookDataSearchThread::TBookDataSearchThread(TSearchDriver& driver, const TProxySettings& proxy)
     : TSearchWorker(driver, proxy)
 {
 }
 
-void TBookDataSearchThread::SetParameters(const QStringList& isbns, const TEndpoints& endpoints)
+void TBookDataSearchThread::SetParameters(const QStringList& isbns, TBookDataSearchSettings settings)
 {
     Isbns = isbns;
-    OpenBdBaseUrl = endpoints.OpenBdBaseUrl();
-    NdlBaseUrl = endpoints.NdlBaseUrl();
+    settings_ = std::move(settings);
 }
 
 void TBookDataSearchThread::Search(THttpClient& client)
 {
+    const TPoliteCaller::TStop stop = [this] { return isInterruptionRequested(); };
+    const TPoliteCaller::TNotice notice = [this](const QString& text) { Driver().ShowSearchNotice(text); };
+    openBdCaller_.emplace(TServiceManners{kOpenBdSourceName, settings_.openBdBaseUrl, kOpenBdIntervalMs},
+                          settings_.clock, stop, notice);
+    ndlCaller_.emplace(TServiceManners{kNdlSourceName, settings_.ndlBaseUrl, settings_.ndlIntervalMs},
+                       settings_.clock, stop, notice);
     for (qsizetype start = 0; start < Isbns.size(); start += kOpenBdMaxIsbns) {
         if (isInterruptionRequested() || !SearchBatch(Isbns.mid(start, kOpenBdMaxIsbns), client))
             return;
@@ -52,7 +111,7 @@ bool TBookDataSearchThread::SearchBatch(const QStringList& batch, THttpClient& c
     std::vector<std::optional<TBookFacts>> answers;
     try {
         if (!asked.isEmpty())
-            answers = LookupOpenBd(asked, client, OpenBdBaseUrl);
+            answers = openBdCaller_->Call([&] { return LookupOpenBd(asked, client, settings_.openBdBaseUrl); });
     } catch (const QuillmoorError& error) {
         if (isInterruptionRequested())
             return false;
@@ -89,44 +148,69 @@ bool TBookDataSearchThread::SearchBatch(const QStringList& batch, THttpClient& c
 
 bool TBookDataSearchThread::AskNdl(const TNdlQueue& queue, THttpClient& client)
 {
-    // Answers wait here until the interval is over; a stop drops them with
-    // the rest, as it drops an answer that arrives after it.
-    QList<TBookData> pending;
-    qsizetype pendingRows = 0;
-    QElapsedTimer sinceDelivery;
-    sinceDelivery.start();
-    const auto deliverPending = [&] {
-        const bool goOn = Deliver(pending, pendingRows);
-        pending.clear();
-        pendingRows = 0;
-        sinceDelivery.restart();
-        return goOn;
-    };
-    for (const QString& isbn : queue.isbns) {
+    TNdlAnswers answers(*this, queue);
+    QStringList rest = queue.isbns;
+    bool batching =
+        rest.size() > 1 && TNdlBatchVerdict::For(settings_.ndlBaseUrl) != TNdlBatchVerdict::TVerdict::Refused;
+    while (!rest.isEmpty()) {
         if (isInterruptionRequested())
             return false;
-        const qsizetype rows = queue.occurrences.value(isbn);
-        std::optional<TBookFacts> found;
-        try {
-            found = LookupNdl(isbn, client, NdlBaseUrl);
-        } catch (const QuillmoorError& error) {
-            // What came before the failure is on screen before its box.
-            if (isInterruptionRequested() || !deliverPending() || !Report(kNdlSourceName, error.message())
-                || !DeliverFailure(QStringList(rows, isbn), error.message()))
-                return false;
-            continue;
-        }
-        if (isInterruptionRequested())
-            return false;
-        TBookFacts merged = queue.fromOpenBd.value(isbn);
-        if (found)
-            merged.FillMissingFrom(*found);
-        pending.append(merged.ToBookData(isbn));
-        pendingRows += rows;
-        if (sinceDelivery.elapsed() >= kNdlDeliveryInterval.count() && !deliverPending())
+        const bool goOn = batching ? AskNdlBatch(rest, batching, answers, client)
+                                   : AskNdlSingle(rest.takeFirst(), answers, client);
+        if (!goOn)
             return false;
     }
-    return deliverPending();
+    return answers.Flush();
+}
+
+bool TBookDataSearchThread::AskNdlBatch(QStringList& rest, bool& batching, TNdlAnswers& answers,
+                                        THttpClient& client)
+{
+    const QString& baseUrl = settings_.ndlBaseUrl;
+    const QStringList batch = rest.first(NdlBatchSize(baseUrl, rest));
+    rest.remove(0, batch.size());
+    const TNdlFetch fetch = [&](const QString& url) {
+        return ndlCaller_->Call([&] { return THttpUtility::GetText(url, client, kCodePageUnknown); });
+    };
+    TNdlBatchOutcome outcome;
+    try {
+        outcome = LookupNdlBatch(batch, baseUrl, fetch);
+    } catch (const QuillmoorError& error) {
+        return answers.Fail(batch, error.message());
+    }
+    if (isInterruptionRequested())
+        return false;
+    TNdlBatchVerdict::Learn(baseUrl, outcome.refused ? TNdlBatchVerdict::TVerdict::Refused
+                                                     : TNdlBatchVerdict::TVerdict::Accepted);
+    QStringList unanswered;
+    for (const QString& isbn : batch) {
+        const auto found = outcome.found.constFind(isbn);
+        if (found != outcome.found.cend()) {
+            if (!answers.Take(isbn, *found))
+                return false;
+        } else if (outcome.refused) {
+            unanswered.append(isbn);
+        } else if (!answers.Take(isbn, std::nullopt)) {
+            return false;
+        }
+    }
+    if (outcome.refused) {
+        // NDL does not take the batch form: one ISBN a request from now on.
+        batching = false;
+        rest = unanswered + rest;
+    }
+    return true;
+}
+
+bool TBookDataSearchThread::AskNdlSingle(const QString& isbn, TNdlAnswers& answers, THttpClient& client)
+{
+    std::optional<TBookFacts> found;
+    try {
+        found = ndlCaller_->Call([&] { return LookupNdl(isbn, client, settings_.ndlBaseUrl); });
+    } catch (const QuillmoorError& error) {
+        return answers.Fail({isbn}, error.message());
+    }
+    return !isInterruptionRequested() && answers.Take(isbn, found);
 }
 
 bool TBookDataSearchThread::Deliver(const QList<TBookData>& books, qsizetype answered,

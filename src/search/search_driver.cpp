@@ -178,8 +178,13 @@ void TSearchDriver::StartBookDataWorker(TBookDataSource source, const QStringLis
         break;
     }
     case TBookDataSource::OpenBd: {
+        TBookDataSearchSettings settings;
+        settings.openBdBaseUrl = config_.GetEndpoints().OpenBdBaseUrl();
+        settings.ndlBaseUrl = config_.GetEndpoints().NdlBaseUrl();
+        settings.ndlIntervalMs = config_.GetNdlIntervalMs();
+        settings.clock = serviceClock_ ? serviceClock_ : std::make_shared<TServiceClock>();
         auto worker = std::make_unique<TBookDataSearchThread>(*this, proxy);
-        worker->SetParameters(keys, config_.GetEndpoints());
+        worker->SetParameters(keys, std::move(settings));
         StartWorker(std::move(worker));
         break;
     }

@@ -1,4 +1,5 @@
 #include "bookdata/ndl_answer.h"
+#include "bookdata/ndl_sru_answer.h"
 #include "bookdata/openbd_answer.h"
 #include "util/error.h"
 
@@ -69,14 +70,14 @@ TEST(OpenBdAnswer, UntrustedShapesGiveUnknownsOrAnErrorNeverWrongRows)
 
 TEST(NdlAnswer, ReadsTheFirstRecordOfTheSampleAndNothingFromANoHit)
 {
-    const std::optional<TBookFacts> hit = ParseNdlAnswer(QString::fromUtf8(Sample("ndl_opensearch_hit.xml")));
+    const std::optional<TBookFacts> hit = ParseNdlAnswer(QString::fromUtf8(Sample("ndl_opensearch_hit.xml")), QStringLiteral("4003101014"));
     ASSERT_TRUE(hit.has_value());
     EXPECT_EQ(hit->Title, QStringLiteral("坊っちゃん"));
     EXPECT_EQ(hit->Amount, QStringLiteral("518"));
     EXPECT_EQ(hit->PublicationDate, QStringLiteral("1989-05")); // dcterms:issued, not the bare year of dc:date
     EXPECT_EQ(hit->DetailPageUrl, QStringLiteral("https://ndlsearch.ndl.go.jp/books/R100000002-I000001234567"));
 
-    EXPECT_FALSE(ParseNdlAnswer(QString::fromUtf8(Sample("ndl_opensearch_empty.xml"))).has_value());
+    EXPECT_FALSE(ParseNdlAnswer(QString::fromUtf8(Sample("ndl_opensearch_empty.xml")), QStringLiteral("4003101014")).has_value());
 }
 
 TEST(NdlAnswer, HostileOrForeignDocumentsRaiseAndOddItemsGiveWhatTheyHold)
@@ -84,19 +85,99 @@ TEST(NdlAnswer, HostileOrForeignDocumentsRaiseAndOddItemsGiveWhatTheyHold)
     const QString entities = QStringLiteral(
         "<?xml version=\"1.0\"?><!DOCTYPE rss [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>"
         "<rss><channel><item><title>&b;</title></item></channel></rss>");
-    EXPECT_THROW(ParseNdlAnswer(entities), XmlError);
-    EXPECT_THROW(ParseNdlAnswer(QStringLiteral("<html><body>メンテナンス中</body></html>")), XmlError);
-    EXPECT_THROW(ParseNdlAnswer(QStringLiteral("<rss><channel><item>")), XmlError);
+    const QString isbn = QStringLiteral("4003101014");
+    EXPECT_THROW(ParseNdlAnswer(entities, isbn), XmlError);
+    EXPECT_THROW(ParseNdlAnswer(QStringLiteral("<html><body>メンテナンス中</body></html>"), isbn), XmlError);
+    EXPECT_THROW(ParseNdlAnswer(QStringLiteral("<rss><channel><item>"), isbn), XmlError);
 
     // Only web addresses are kept, the date falls back to dc:date, and the
     // RSS title stands in for a missing dc:title.
     const auto odd = ParseNdlAnswer(QStringLiteral(
-        "<rss xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><channel><item><title>題</title>"
+        "<rss xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:xsi=\"x\"><channel><item><title>題</title>"
         "<link>javascript:alert(1)</link><dc:date>2015</dc:date><dcndl:price xmlns:dcndl=\"x\">頒価不明</dcndl:price>"
-        "</item></channel></rss>"));
+        "<dc:identifier xsi:type=\"dcndl:ISBN\">978-4-00-310101-8</dc:identifier></item></channel></rss>"),
+        isbn);
     ASSERT_TRUE(odd.has_value());
     EXPECT_EQ(odd->Title, QStringLiteral("題"));
     EXPECT_EQ(odd->PublicationDate, QStringLiteral("2015"));
     EXPECT_EQ(odd->Amount, QString());
     EXPECT_EQ(odd->DetailPageUrl, QString());
+}
+
+TEST(NdlAnswer, AnItemOfAnotherIsbnIsSkippedForTheOneAsked)
+{
+    const QString xml = QStringLiteral(
+        "<rss xmlns:dc=\"d\" xmlns:xsi=\"x\"><channel>"
+        "<item><dc:title>全集 別巻</dc:title><dc:identifier xsi:type=\"dcndl:ISBN\">4-00-310102-2</dc:identifier></item>"
+        "<item><dc:title>番号だけ</dc:title><dc:identifier xsi:type=\"dcndl:JPNO\">4003101014</dc:identifier></item>"
+        "<item><dc:title>坊っちゃん</dc:title><dc:identifier xsi:type=\"dcndl:ISBN\">978-4-00-310101-8</dc:identifier></item>"
+        "</channel></rss>");
+    const auto found = ParseNdlAnswer(xml, QStringLiteral("4003101014"));
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->Title, QStringLiteral("坊っちゃん"));
+    EXPECT_FALSE(ParseNdlAnswer(xml, QStringLiteral("4003101030")).has_value());
+}
+
+namespace {
+
+// An SRU answer in recordPacking=xml with these records' RDF.
+QString SruAnswer(const QString& count, const QString& next, const QString& records)
+{
+    return QStringLiteral("<searchRetrieveResponse xmlns=\"http://www.loc.gov/zing/srw/\">"
+                          "<numberOfRecords>%1</numberOfRecords><nextRecordPosition>%2</nextRecordPosition>"
+                          "<records>%3</records></searchRetrieveResponse>")
+        .arg(count, next, records);
+}
+
+QString XmlRecord(const QString& resource)
+{
+    return QStringLiteral("<record><recordPacking>xml</recordPacking><recordData>"
+                          "<rdf:RDF xmlns:rdf=\"r\" xmlns:dc=\"d\" xmlns:dcterms=\"t\" xmlns:dcndl=\"n\">%1</rdf:RDF>"
+                          "</recordData></record>")
+        .arg(resource);
+}
+
+} // namespace
+
+TEST(NdlSruAnswer, ReadsRecordsSentAsXmlWithTheirPagingAndEveryIsbnOnce)
+{
+    const QString isbn = QStringLiteral("<dcterms:identifier rdf:datatype=\"http://ndl.go.jp/dcndl/terms/ISBN\">%1</dcterms:identifier>");
+    const TNdlSruAnswer answer = ParseNdlSruAnswer(SruAnswer(
+        QStringLiteral("7"), QStringLiteral("3"),
+        XmlRecord(QStringLiteral("<dcndl:BibResource rdf:about=\"javascript:alert(1)#material\">%1%2%3"
+                                 "<dc:title>天地明察</dc:title><dcndl:volume>下</dcndl:volume>"
+                                 "<dcterms:issued>2012</dcterms:issued><dcndl:price>非売品</dcndl:price></dcndl:BibResource>")
+                      .arg(isbn.arg(QStringLiteral("4-04-100292-3")), isbn.arg(QStringLiteral("978-4-04-100292-6")),
+                           isbn.arg(QStringLiteral("ISBN不明"))))
+            + XmlRecord(QStringLiteral("<dcndl:BibResource><dcterms:title>題だけ</dcterms:title></dcndl:BibResource>"))));
+    EXPECT_EQ(answer.kind, TNdlSruAnswer::TKind::Records);
+    EXPECT_EQ(answer.numberOfRecords, 7);
+    EXPECT_EQ(answer.nextRecordPosition, 3);
+    ASSERT_EQ(answer.records.size(), 2u);
+    EXPECT_EQ(answer.records[0].isbn13s, QStringList({QStringLiteral("9784041002926")}));
+    EXPECT_EQ(answer.records[0].facts, (TBookFacts{QStringLiteral("天地明察 下"), QString(), QStringLiteral("2012"), QString()}));
+    EXPECT_TRUE(answer.records[1].isbn13s.isEmpty());
+    EXPECT_EQ(answer.records[1].facts.Title, QStringLiteral("題だけ"));
+}
+
+TEST(NdlSruAnswer, WhatIsNoSruAnswerOrHidesHostileXmlInARecordRaises)
+{
+    const QString packed = QStringLiteral("<record><recordPacking>string</recordPacking><recordData>%1</recordData></record>");
+    const QString hostile[] = {
+        QStringLiteral("<rss><channel/></rss>"),
+        QStringLiteral("<searchRetrieveResponse><version>1.2</version></searchRetrieveResponse>"),
+        SruAnswer(QStringLiteral("1"), QStringLiteral("0"),
+                  packed.arg(QStringLiteral("&lt;!DOCTYPE r [&lt;!ENTITY a \"aaaa\"&gt;]&gt;&lt;rdf:RDF&gt;&amp;a;&lt;/rdf:RDF&gt;"))),
+        SruAnswer(QStringLiteral("1"), QStringLiteral("0"), packed.arg(QStringLiteral("&lt;rdf:RDF xmlns:rdf=\"r\"&gt;"))),
+        SruAnswer(QStringLiteral("1"), QStringLiteral("0"), packed.arg(QStringLiteral("&lt;html/&gt;"))),
+        QStringLiteral("<searchRetrieveResponse>") + QString(100, u'x'),
+    };
+    for (const QString& xml : hostile)
+        EXPECT_THROW(ParseNdlSruAnswer(xml), XmlError) << xml.left(80).toStdString();
+
+    // A count that is no count reads as missing; an empty page is a page.
+    const TNdlSruAnswer empty = ParseNdlSruAnswer(SruAnswer(QStringLiteral("0"), QStringLiteral("-3"), QString()));
+    EXPECT_EQ(empty.kind, TNdlSruAnswer::TKind::Records);
+    EXPECT_EQ(empty.nextRecordPosition, 0);
+    EXPECT_TRUE(empty.records.empty());
 }

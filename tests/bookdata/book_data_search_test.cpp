@@ -1,60 +1,6 @@
-#include "cache/lookup_cache.h"
-#include "config/app_config.h"
+#include "bookdata/book_data_search_fixture.h"
 #include "results/csv_writer.h"
-#include "results/results_table.h"
-#include "search/search_driver.h"
 #include "support/numbered_isbn.h"
-#include "support/recording_front_end.h"
-#include "support/search_environment.h"
-#include "support/wait_until.h"
-
-#include <gtest/gtest.h>
-
-#include <optional>
-
-namespace {
-
-const QString kKokoro = QStringLiteral("4101010137");   // openBD, with a price
-const QString kBotchan = QStringLiteral("4003101014");  // openBD without a price; NDL with one
-const QString kTom = QStringLiteral("4873115655");      // openBD, with a price
-const QString kNdlOnly = QStringLiteral("4000000020");  // unknown to openBD; NDL knows it
-const QString kNobody = QStringLiteral("4999999991");   // unknown to both
-const QString kMatsue = QStringLiteral("松江市立図書館");
-const QString kError = QStringLiteral("エラー");
-
-class BookDataSearch : public ::testing::Test
-{
-protected:
-    SearchEnvironment env;
-    TAppConfig config;
-    TResultsTable table;
-    RecordingFrontEnd frontEnd;
-    std::optional<TLookupCache> cache; // for the tests that remember answers
-    std::unique_ptr<TSearchDriver> driver; // last: goes first
-
-    void SetUp() override
-    {
-        env.openBd().AddBooks(FakeOpenBd::SampleBooks());
-        env.ndl().AddBooks(FakeNdl::SampleBooks());
-    }
-    // The keyless source and no access key, as a reader without one has it.
-    void Prepare(const QStringList& libraries = {})
-    {
-        env.LoadSettings(config, libraries, /*withAccessKey=*/false, SearchEnvironment::kOpenBdSource);
-        table.SetConfig(config);
-        table.UpdateColumns();
-        driver = std::make_unique<TSearchDriver>(config, table, frontEnd);
-    }
-    bool Finished() { return WaitUntil([this] { return !driver->IsSearching(); }); }
-    // The four book cells of a grid row.
-    QStringList BookCells(int row) const
-    {
-        return {table.GetCellText(1, row), table.GetCellText(2, row), table.GetCellText(3, row),
-                table.GetCellText(4, row)};
-    }
-};
-
-} // namespace
 
 TEST_F(BookDataSearch, AThousandAndOneIsbnsTakeTwoOpenBdRequestsAndUnknownsKeepTheirRows)
 {
@@ -121,22 +67,22 @@ TEST_F(BookDataSearch, NdlIsAskedOnlyForUnknownAndPricelessBooksAndFillsOnlyWhat
               QStringList({kNdlOnly, kTom, kBotchan, kKokoro, kNobody}).join(u' '));
 }
 
-TEST_F(BookDataSearch, A503FromOpenBdIsReportedOnceMarksItsRowsAndTheLibrariesGoOn)
+TEST_F(BookDataSearch, AnErrorFromOpenBdIsReportedOnceMarksItsRowsAndTheLibrariesGoOn)
 {
-    env.openBd().AnswerStatus(503);
+    env.openBd().AnswerStatus(500);
     env.catalogue(CatalogueKind::Matsue).Hold(kKokoro, {QStringLiteral("1234567")});
     Prepare({kMatsue});
     driver->ActionIsbnFindExecute({kKokoro, kBotchan});
     ASSERT_TRUE(Finished());
 
-    EXPECT_EQ(frontEnd.errors, QStringList({QStringLiteral("サーバーがエラーを返しました (HTTP 503 Service Unavailable)")}));
+    EXPECT_EQ(frontEnd.errors, QStringList({QStringLiteral("サーバーがエラーを返しました (HTTP 500 Internal Server Error)")}));
     EXPECT_EQ(frontEnd.libraries, QStringList({QStringLiteral("openBD")}));
     EXPECT_EQ(env.openBd().RequestCount(), 1);
     EXPECT_TRUE(env.ndl().Requests().isEmpty());
     for (int row = 1; row <= 2; ++row) {
         EXPECT_EQ(BookCells(row), QStringList(4, kError)) << row;
         EXPECT_EQ(table.data(table.index(row - 1, 2), Qt::ToolTipRole).toString(),
-                  QStringLiteral("サーバーがエラーを返しました (HTTP 503 Service Unavailable)"));
+                  QStringLiteral("サーバーがエラーを返しました (HTTP 500 Internal Server Error)"));
     }
     EXPECT_EQ(table.GetCellText(5, 1), env.catalogue(CatalogueKind::Matsue).DetailUrlFor(kKokoro));
     EXPECT_EQ(table.GetCellText(5, 2), QStringLiteral("×"));
@@ -165,7 +111,7 @@ TEST_F(BookDataSearch, AnNdlFailureMarksOnlyTheCellsOpenBdLeftEmpty)
 TEST_F(BookDataSearch, AHalfAnswerWaitingForNdlIsNotRememberedWhenNdlFails)
 {
     cache.emplace(env.folder().file(QStringLiteral("lookups.sqlite")));
-    env.ndl().AnswerStatus(503);
+    env.ndl().AnswerStatus(500);
     Prepare();
     driver->SetLookupCache(&*cache);
     driver->ActionIsbnFindExecute({kBotchan, kKokoro});
@@ -193,7 +139,9 @@ TEST_F(BookDataSearch, StoppingWhileNdlIsAskedAsksNoMoreAndDeliversNothingLate)
     driver->ActionIsbnSearchCancelExecute();
     ASSERT_TRUE(Finished());
 
-    EXPECT_EQ(env.ndl().RequestedIsbns(), QStringList({kBotchan}));
+    // The three books NDL was asked for went in one query; nothing followed it.
+    ASSERT_EQ(env.ndl().Requests().size(), 1);
+    EXPECT_EQ(env.ndl().RequestedIsbns(), QStringList({kBotchan, kNdlOnly, kNobody}));
     EXPECT_EQ(table.GetCellText(1, 1), QStringLiteral("こころ "));
     // openBD's part had arrived; NDL's answer came after the stop and stays out.
     EXPECT_EQ(BookCells(2), QStringList({QStringLiteral("坊っちゃん "), QStringLiteral(" "), QStringLiteral("1989-05 "), QStringLiteral(" ")}));

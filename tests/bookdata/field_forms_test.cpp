@@ -1,8 +1,10 @@
 #include "bookdata/price_text.h"
 #include "bookdata/publication_date.h"
+#include "bookdata/title_with_volume.h"
 
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <utility>
 
 TEST(PriceDigits, KeepsTheYenAmountOfEveryFormTheSourcesWrite)
@@ -57,4 +59,19 @@ TEST(PublicationDate, TakesTheBooksellersFormFromEveryFormTheSourcesWrite)
     for (const auto& [text, date] : cases)
         EXPECT_EQ(NormalizePublicationDate(QString::fromUtf16(text)), QString::fromUtf16(date))
             << QString::fromUtf16(text).toStdString();
+}
+
+TEST(TitleWithVolume, AddsTheVolumeAsAWordUnlessTheTitleEndsWithIt)
+{
+    const std::tuple<const char16_t*, const char16_t*, const char16_t*> cases[] = {
+        {u"天地明察", u"下", u"天地明察 下"},
+        {u"地のはてから. 上", u"上", u"地のはてから. 上"},
+        {u"天地明察 下", u"下", u"天地明察 下"},
+        {u"日本史B", u"B", u"日本史B B"},
+        {u"坊っちゃん", u"", u"坊っちゃん"},
+        {u"", u"上", u""},
+    };
+    for (const auto& [title, volume, joined] : cases)
+        EXPECT_EQ(TitleWithVolume(QString::fromUtf16(title), QString::fromUtf16(volume)), QString::fromUtf16(joined))
+            << QString::fromUtf16(title).toStdString();
 }

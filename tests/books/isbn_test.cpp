@@ -47,3 +47,24 @@ TEST(Isbn13ToIsbn10, RaisesTheConversionErrorForXInTheBody)
         EXPECT_EQ(error.message(), QStringLiteral("'x' is not a valid integer value"));
     }
 }
+
+TEST(Isbn10ToIsbn13, PrefixesAndComputesTheEanCheckDigit)
+{
+    EXPECT_EQ(Isbn10ToIsbn13(QStringLiteral("4003101014")), QStringLiteral("9784003101018"));
+    EXPECT_EQ(Isbn10ToIsbn13(QStringLiteral("400000008X")), QStringLiteral("9784000000086"));
+    EXPECT_EQ(Isbn10ToIsbn13(QStringLiteral("4062165937")), QStringLiteral("9784062165938"));
+    EXPECT_EQ(Isbn10ToIsbn13(QStringLiteral("4798002062")), QStringLiteral("9784798002064"));
+    EXPECT_EQ(Isbn10ToIsbn13(QStringLiteral("12345")), QStringLiteral("12345"));
+    EXPECT_THROW(Isbn10ToIsbn13(QStringLiteral("40x3101014")), ConversionError);
+}
+
+TEST(Isbn13Form, NamesOneBookByOneTextWhateverTheSourceWrote)
+{
+    EXPECT_EQ(Isbn13Form(QStringLiteral("4-7980-0206-2")), QStringLiteral("9784798002064"));
+    EXPECT_EQ(Isbn13Form(QStringLiteral("978-4-7980-0206-4")), QStringLiteral("9784798002064"));
+    EXPECT_EQ(Isbn13Form(QStringLiteral("4-00-000008-x")), QStringLiteral("9784000000086"));
+    // Neither form, or not an ISBN at all: nothing to compare.
+    for (const QString& text : {QString(), QStringLiteral("123456789"), QStringLiteral("40x3101014"),
+                                QStringLiteral("978400000008X"), QStringLiteral("JP 21847424")})
+        EXPECT_EQ(Isbn13Form(text), QString()) << text.toStdString();
+}

@@ -198,12 +198,29 @@ TEST_F(CliRun, WithoutAKeyTheKeylessSourceFillsTheBookColumns)
     EXPECT_EQ(env.openBd().RequestCount(), 2);
 
     // A source that cannot be asked is named on standard error and fails the run.
-    env.openBd().AnswerStatus(503);
+    env.openBd().AnswerStatus(500);
     const CliOutcome failed = Run({QStringLiteral("--config"), plain, QStringLiteral("--quiet"), QStringLiteral("--no-cache"),
                                   QStringLiteral("--book-data"), QStringLiteral("openbd")}, memo);
     EXPECT_EQ(failed.exitCode, 4);
-    EXPECT_EQ(failed.err.count(QStringLiteral("openBD: サーバーがエラーを返しました (HTTP 503 Service Unavailable)")), 1) << failed.err.toStdString();
+    EXPECT_EQ(failed.err.count(QStringLiteral("openBD: サーバーがエラーを返しました (HTTP 500 Internal Server Error)")), 1) << failed.err.toStdString();
     EXPECT_TRUE(DecodeCodePage(failed.out, kCodePageShiftJis).contains(QStringLiteral("4101010137,エラー,エラー,エラー,エラー,×\r\n")));
+}
+
+TEST_F(CliRun, WaitingForABusyNdlIsToldOnStandardErrorAndTheRunStillSucceeds)
+{
+    env.openBd().AddBooks(FakeOpenBd::SampleBooks());
+    env.ndl().AddBooks(FakeNdl::SampleBooks());
+    env.ndl().AnswerBusy(429, 1, "1");
+    const QString config = env.WriteSettings({}, /*withAccessKey=*/false, SearchEnvironment::kOpenBdSource);
+    const CliOutcome result = Run({QStringLiteral("--config"), config, QStringLiteral("--quiet"), QStringLiteral("--no-cache")},
+                                  "4003101014\n");
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    const QStringList lines = result.err.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1) << result.err.toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("quillmoor-cli: 国立国会図書館サーチの混雑のため ")));
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral(" まで待機中")));
+    EXPECT_TRUE(DecodeCodePage(result.out, kCodePageShiftJis).contains(QStringLiteral("4003101014,坊っちゃん,518,1989-05,\r\n")));
+    EXPECT_EQ(env.ndl().Requests().size(), 2);
 }
 
 TEST_F(CliRun, WritesTheSameCsvAsTheTableOfTheSameSearch)

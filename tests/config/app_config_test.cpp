@@ -300,3 +300,33 @@ TEST(AppConfig, BookDataEndpointsHaveDefaultsAndCanBePointedElsewhere)
     EXPECT_EQ(config.GetEndpoints().OpenBdBaseUrl(), QStringLiteral("http://127.0.0.1:1"));
     EXPECT_EQ(config.GetEndpoints().NdlBaseUrl(), QStringLiteral("http://127.0.0.1:2"));
 }
+
+TEST(AppConfig, NdlIntervalIsRaisedToTheLeastAllowedAndWrittenOnlyWhenNotTheDefault)
+{
+    TempFolder folder;
+    const QString file = folder.file(QStringLiteral("q.ini"));
+    TAppConfig config;
+    config.Load(file);
+    EXPECT_EQ(config.GetNdlIntervalMs(), 1000);
+    config.Save(file);
+    EXPECT_EQ(folder.read(QStringLiteral("q.ini")), QByteArray(kFromScratch));
+
+    folder.write(QStringLiteral("q.ini"), "[BOOKDATA]\r\nNdlIntervalMs=2500\r\n");
+    config.Load(file);
+    EXPECT_EQ(config.GetNdlIntervalMs(), 2500);
+    // Faster than NDL takes it, from the file or from code: the least allowed.
+    for (const char* tooFast : {"150", "0", "-1000"}) {
+        folder.write(QStringLiteral("q.ini"), QByteArray("[BOOKDATA]\r\nNdlIntervalMs=") + tooFast + "\r\n");
+        config.Load(file);
+        EXPECT_EQ(config.GetNdlIntervalMs(), 200) << tooFast;
+    }
+    config.SetNdlIntervalMs(50);
+    EXPECT_EQ(config.GetNdlIntervalMs(), 200);
+    config.Save(file);
+    EXPECT_EQ(folder.read(QStringLiteral("q.ini")), "[BOOKDATA]\r\nNdlIntervalMs=200\r\n\r\n" + QByteArray(kFromScratch));
+
+    // Back to the default: the entry goes, and the section with it.
+    config.SetNdlIntervalMs(1000);
+    config.Save(file);
+    EXPECT_EQ(folder.read(QStringLiteral("q.ini")), QByteArray(kFromScratch));
+}

@@ -160,3 +160,24 @@ TEST(RequestPacer, RequestsToOneServiceStartTheIntervalApartAcrossThreads)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PoliteCaller, WithoutAnIntervalNoTurnIsWaitedFor)
+{
+    // A caller before it kept the pace on a clock far ahead; one without an
+    // interval is not held back until that clock's time.
+    BusyService service(0, 200, "");
+    THttpClient client;
+    const auto ahead = TServiceClock::Accelerated(1e6);
+    std::this_thread::sleep_for(5ms); // over an hour ahead
+    TPoliteCaller paced({QStringLiteral("openBD"), service.Url(), 50}, ahead, {}, {});
+    paced.Call([&] { return client.Get(service.Url()); });
+    const TServiceClock wall;
+    const qint64 before = wall.NowMs();
+    TPoliteCaller unpaced({QStringLiteral("openBD"), service.Url(), 0}, nullptr,
+                          [&] { return wall.NowMs() - before > 60'000; }, {});
+    EXPECT_EQ(unpaced.Call([&] { return client.Get(service.Url()); }), QByteArray("ok"));
+}
+
+} // namespace

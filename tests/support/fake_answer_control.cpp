@@ -18,10 +18,21 @@ void FakeAnswerControl::ServeBody(const QByteArray& body)
     plan_.body = body;
 }
 
+void FakeAnswerControl::AnswerBusy(int status, int count, const QByteArray& retryAfter)
+{
+    std::lock_guard lock(mutex_);
+    busy_ = TPlan{status, QByteArray(), retryAfter};
+    busyLeft_ = count;
+}
+
 FakeAnswerControl::TPlan FakeAnswerControl::Wait()
 {
     std::unique_lock lock(mutex_);
     stopped_.wait_for(lock, delay_, [this] { return stopping_; });
+    if (busyLeft_ > 0) {
+        --busyLeft_;
+        return busy_;
+    }
     return plan_;
 }
 

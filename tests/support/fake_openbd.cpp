@@ -39,7 +39,7 @@ QJsonObject Record(const FakeOpenBdBook& book, const QString& isbn13)
     };
     const QJsonObject summary{
         {QStringLiteral("isbn"), isbn13},       {QStringLiteral("title"), book.title},
-        {QStringLiteral("volume"), QString()},  {QStringLiteral("series"), QString()},
+        {QStringLiteral("volume"), book.volume},  {QStringLiteral("series"), QString()},
         {QStringLiteral("publisher"), QStringLiteral("架空書房")},
         {QStringLiteral("pubdate"), book.pubdate}, {QStringLiteral("cover"), QString()},
         {QStringLiteral("author"), QStringLiteral("著者")},
@@ -146,6 +146,8 @@ void FakeOpenBd::Lookup(const QString& method, const QString& isbnValue, httplib
     });
     if (status != 0) {
         response.status = status;
+        if (!plan.retryAfter.isEmpty())
+            response.set_header("Retry-After", plan.retryAfter.toStdString());
         response.set_content("{\"error\":\"unavailable\"}", "application/json");
         return;
     }

@@ -20,6 +20,7 @@ struct FakeOpenBdBook
     QString title;
     QString priceAmount; // PriceAmount as sent; empty: the record has no price
     QString pubdate;     // summary.pubdate and the ONIX publishing date, as sent
+    QString volume{};    // summary.volume; empty as openBD mostly sends it
 };
 
 // One lookup the fake openBD received.
@@ -55,6 +56,11 @@ public:
     void AnswerStatus(int status) { control_.AnswerStatus(status); } // 0: answer normally
     // Answers every lookup with these bytes; a null array: normal answers.
     void ServeBody(const QByteArray& body) { control_.ServeBody(body); }
+    // The next `count` lookups are answered busy (see FakeAnswerControl).
+    void AnswerBusy(int status, int count, const QByteArray& retryAfter = QByteArray())
+    {
+        control_.AnswerBusy(status, count, retryAfter);
+    }
 
     // "http://127.0.0.1:<port>": the value for the endpoint table's openBD entry.
     QString baseUrl() const { return server_.baseUrl(); }
