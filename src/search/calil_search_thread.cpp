@@ -4,6 +4,7 @@
 #include "calil/calil_check_answer.h"
 #include "pacing/service_clock.h"
 #include "calil/calil_library_fetch.h"
+#include "calil/calil_manners.h"
 #include "calil/calil_system_id.h"
 #include "calil/calil_urls.h"
 #include "libraries/http_client.h"
@@ -33,6 +34,7 @@ struct TCalilSearchThread::TSession
 {
     QString id;
     QList<TPairKey> pending;
+    qint64 startedAtMs = 0;
     qint64 nextPollAtMs = 0;
 };
 
@@ -109,6 +111,10 @@ void TCalilSearchThread::Search(THttpClient& client)
         return;
     }
 
+    // Its notices go through ShowNotice, like the budget's, so that neither
+    // is left standing when the other changes.
+    caller_.emplace(CalilManners(settings_.baseUrl), settings_.clock, [this] { return isInterruptionRequested(); },
+                    [this](const QString& text) { ShowNotice(text); });
     ConfirmSystemIds(client);
     namesOf_.clear();
     QStringList systems;
@@ -172,7 +178,7 @@ void TCalilSearchThread::ConfirmSystemIds(THttpClient& client)
         std::optional<std::vector<TCalilSystem>> systems = cache.Read(library.prefecture);
         if (!systems) {
             try {
-                systems = FetchCalilLibraries(client, settings_.baseUrl, settings_.appKey, library.prefecture, cache);
+                systems = FetchCalilLibraries(client, *caller_, settings_.appKey, library.prefecture, cache);
             } catch (const QuillmoorError&) {
                 continue; // the presumed id is asked then
             }
@@ -218,9 +224,23 @@ void TCalilSearchThread::Start(THttpClient& client, const TCalilBlock& block)
         for (const QString& systemId : block.systemIds)
             session->pending.append({isbn, systemId});
     }
+    const QString url = CalilCheckUrl(settings_.baseUrl, settings_.appKey, block.isbns, block.systemIds);
     TCalilCheckAnswer answer;
     try {
-        answer = ParseCalilCheckAnswer(client.Get(CalilCheckUrl(settings_.baseUrl, settings_.appKey, block.isbns, block.systemIds)));
+        // Calil may have counted a request it answered as busy: asking
+        // again spends the pairs again, and waits for the budget like any
+        // other start when it cannot.
+        bool first = true;
+        const std::optional<QByteArray> body = caller_->Call([&]() -> std::optional<QByteArray> {
+            if (!std::exchange(first, false) && !SpendWhole(block.Cost()))
+                return std::nullopt;
+            return client.Get(url);
+        });
+        if (!body) {
+            queue_.push_front(block);
+            return;
+        }
+        answer = ParseCalilCheckAnswer(*body);
     } catch (const QuillmoorError& error) {
         if (!isInterruptionRequested())
             Fail(session->pending, RequestFailure(error.message()), true);
@@ -229,6 +249,7 @@ void TCalilSearchThread::Start(THttpClient& client, const TCalilBlock& block)
     if (isInterruptionRequested())
         return;
     session->id = answer.session;
+    session->startedAtMs = settings_.clock->NowMs();
     if (Take(answer, *session))
         sessions_.push_back(std::move(session));
 }
@@ -237,7 +258,8 @@ void TCalilSearchThread::Poll(THttpClient& client, TSession& session)
 {
     TCalilCheckAnswer answer;
     try {
-        answer = ParseCalilCheckAnswer(client.Get(CalilPollUrl(settings_.baseUrl, settings_.appKey, session.id)));
+        const QString url = CalilPollUrl(settings_.baseUrl, settings_.appKey, session.id);
+        answer = ParseCalilCheckAnswer(caller_->Call([&] { return client.Get(url); }));
     } catch (const QuillmoorError& error) {
         if (!isInterruptionRequested())
             Fail(session.pending, RequestFailure(error.message()), true);
@@ -285,10 +307,23 @@ bool TCalilSearchThread::Take(const TCalilCheckAnswer& answer, TSession& session
         session.pending.clear();
         return false;
     }
+    const qint64 now = settings_.clock->NowMs();
+    if (now - session.startedAtMs >= kCalilSessionLimitMs) {
+        // Told once a search: every session of a Calil that hangs would
+        // otherwise say the same.
+        Fail(waiting, kUnfinished, !std::exchange(toldUnfinished_, true));
+        session.pending.clear();
+        return false;
+    }
     // Counted from the answer, so that two requests of a session never come
     // closer than the interval, however long one took.
-    session.nextPollAtMs = settings_.clock->NowMs() + kCalilPollIntervalMs;
+    session.nextPollAtMs = now + kCalilPollIntervalMs;
     return true;
+}
+
+bool TCalilSearchThread::SpendWhole(int cost)
+{
+    return budget_->Spend([cost](int left) { return left >= cost ? cost : 0; }) == cost;
 }
 
 void TCalilSearchThread::Fail(const QList<TPairKey>& pairs, const QString& message, bool report)
