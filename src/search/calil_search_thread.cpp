@@ -2,6 +2,7 @@
 
 #include "calil/calil_budget.h"
 #include "calil/calil_check_answer.h"
+#include "calil/calil_error.h"
 #include "pacing/service_clock.h"
 #include "calil/calil_library_fetch.h"
 #include "calil/calil_manners.h"
@@ -148,7 +149,12 @@ void TCalilSearchThread::Search(THttpClient& client)
             break;
         qint64 wakeAt = std::numeric_limits<qint64>::max();
         if (heldBack) {
-            wakeAt = budget_->TimeWhenLeft(queue_.front().Cost());
+            try {
+                wakeAt = budget_->TimeWhenLeft(queue_.front().Cost());
+            } catch (const CalilBudgetError& error) {
+                FailQueued(error.message());
+                continue;
+            }
             ShowNotice(WaitingNotice(wakeAt));
         } else {
             ShowNotice(QString());
@@ -202,11 +208,16 @@ bool TCalilSearchThread::StartSessions(THttpClient& client)
         // beside running sessions only whole sessions start, so that the
         // budget does not crumble into sessions of a book or two.
         const bool partAllowed = sessions_.empty();
-        budget_->Spend([&](int left) {
-            const int allowed = left >= next.Cost() || (partAllowed && left >= next.systemIds.size()) ? left : 0;
-            taken = TakeWithin(next, allowed, rest);
-            return taken.Cost();
-        });
+        try {
+            budget_->Spend([&](int left) {
+                const int allowed = left >= next.Cost() || (partAllowed && left >= next.systemIds.size()) ? left : 0;
+                taken = TakeWithin(next, allowed, rest);
+                return taken.Cost();
+            });
+        } catch (const CalilBudgetError& error) {
+            FailQueued(error.message());
+            return false;
+        }
         if (taken.IsEmpty())
             return true; // held back by the budget
         queue_.pop_front();
@@ -241,6 +252,9 @@ void TCalilSearchThread::Start(THttpClient& client, const TCalilBlock& block)
             return;
         }
         answer = ParseCalilCheckAnswer(*body);
+    } catch (const CalilBudgetError& error) {
+        FailQueued(error.message(), session->pending);
+        return;
     } catch (const QuillmoorError& error) {
         if (!isInterruptionRequested())
             Fail(session->pending, RequestFailure(error.message()), true);
@@ -324,6 +338,18 @@ bool TCalilSearchThread::Take(const TCalilCheckAnswer& answer, TSession& session
 bool TCalilSearchThread::SpendWhole(int cost)
 {
     return budget_->Spend([cost](int left) { return left >= cost ? cost : 0; }) == cost;
+}
+
+void TCalilSearchThread::FailQueued(const QString& message, QList<TPairKey> pairs)
+{
+    for (const TCalilBlock& block : queue_) {
+        for (const QString& isbn : block.isbns) {
+            for (const QString& systemId : block.systemIds)
+                pairs.append({isbn, systemId});
+        }
+    }
+    queue_.clear();
+    Fail(pairs, message, true);
 }
 
 void TCalilSearchThread::Fail(const QList<TPairKey>& pairs, const QString& message, bool report)

@@ -58,11 +58,12 @@ struct TCalilSearchSettings
 // says it is done, and delivers every pair as it completes, through the same
 // path as the catalogue workers. When the budget is spent it says until when
 // it waits, keeps polling what runs, and goes on when requests are free
-// again. Every request goes through a polite caller: a busy Calil (429, 503)
-// is waited for and asked again, and a start asked again counts toward the
-// hour again. A failed request is reported once and every pair it carried
-// is delivered as a failure; so are the pairs of a session that still runs
-// after kCalilSessionLimitMs.
+// again; when the count cannot be kept where every running copy sees it,
+// what is still to be asked fails, told once. Every request goes through a
+// polite caller: a busy Calil (429, 503) is waited for and asked again, and
+// a start asked again counts toward the hour again. A failed request is
+// reported once and every pair it carried is delivered as a failure; so are
+// the pairs of a session that still runs after kCalilSessionLimitMs.
 class TCalilSearchThread final : public TSearchWorker
 {
     Q_OBJECT
@@ -105,6 +106,9 @@ private:
     // Takes what the answer completes; false when the session is over.
     bool Take(const TCalilCheckAnswer& answer, TSession& session);
     void Fail(const QList<std::pair<QString, QString>>& pairs, const QString& message, bool report);
+    // The budget cannot be kept: nothing more is started, and every pair
+    // still to be asked fails, with these, under one report.
+    void FailQueued(const QString& message, QList<std::pair<QString, QString>> pairs = {});
     void Deliver(const std::vector<TPair>& pairs);
     void ShowNotice(const QString& text);
     // Whether some library of the system wants the ISBN asked.

@@ -310,6 +310,22 @@ TEST_F(CalilSearch, TheHourlyBudgetStopsAtItsLimitSaysUntilWhenAndResumes)
     EXPECT_EQ(frontEnd.notices.last(), QString()); // gone when it goes on
 }
 
+TEST_F(CalilSearch, ABudgetThatCannotBeKeptAsksCalilNothingAndFailsEveryPairUnderOneReport)
+{
+    // A folder where the count should be kept.
+    ASSERT_TRUE(QDir().mkpath(QDir(env.cacheFolder()).filePath(QStringLiteral("calil-budget"))));
+    Prepare({kMitaka, kFussa}, 50);
+    driver->ActionIsbnFindExecute(Keys(60)); // two sessions' worth
+    ASSERT_TRUE(Finished());
+    EXPECT_EQ(env.calil().checkRequestCount(), 0);
+    ASSERT_EQ(frontEnd.errors.size(), 1);
+    EXPECT_EQ(frontEnd.libraries, QStringList{QStringLiteral("カーリル")});
+    EXPECT_TRUE(frontEnd.errors.first().startsWith(QStringLiteral("カーリルへの問い合わせ回数を記録できないため")))
+        << frontEnd.errors.first().toStdString();
+    EXPECT_EQ(driver->FailedLookups(), 120);
+    EXPECT_EQ(Answer(Keys(60).last(), kFussa)->Message, frontEnd.errors.first());
+}
+
 TEST_F(CalilSearch, CancelEndsTheWaitForTheBudgetAtOnce)
 {
     Prepare({kMitaka}, 1); // the real clock: a wait of most of an hour
