@@ -40,22 +40,27 @@ private:
     int fd_;
 };
 
-// Up to `limit` bytes of the file; false with errno set when reading fails.
+// The file's bytes, but no more than `limit`: the buffer grows with what is
+// read, never to more than the limit. False with errno set when reading fails.
 bool ReadUpTo(int fd, qint64 limit, QByteArray& bytes)
 {
-    bytes.resize(limit);
-    qint64 done = 0;
-    while (done < limit) {
-        const ssize_t got = read(fd, bytes.data() + done, std::size_t(limit - done));
-        if (got < 0 && errno == EINTR)
+    constexpr qint64 kChunk = 64 * 1024;
+    bytes.clear();
+    while (bytes.size() < limit) {
+        const qint64 done = bytes.size();
+        bytes.resize(std::min(done + kChunk, limit));
+        const ssize_t got = read(fd, bytes.data() + done, std::size_t(bytes.size() - done));
+        const int error = errno;
+        bytes.resize(done + std::max<ssize_t>(got, 0));
+        if (got < 0 && error == EINTR)
             continue;
-        if (got < 0)
+        if (got < 0) {
+            errno = error;
             return false;
+        }
         if (got == 0)
             break;
-        done += got;
     }
-    bytes.resize(done);
     return true;
 }
 
