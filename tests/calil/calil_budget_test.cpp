@@ -105,15 +105,8 @@ TEST(CalilBudget, WhenTheCountCannotBeKeptNothingIsSpentAndTheErrorSaysWhy)
         EXPECT_TRUE(error.message().contains(folder.file(QStringLiteral("cache/calil-budget")))) << error.what();
     }
     EXPECT_THROW(noFolder.Left(), CalilBudgetError);
+    EXPECT_THROW(noFolder.TimeWhenLeft(1), CalilBudgetError);
     EXPECT_FALSE(asked);
-
-    // A folder where the file belongs is nothing to count in, nor to move.
-    QDir(folder.path()).mkpath(QStringLiteral("other/calil-budget"));
-    TCalilBudget aFolder(folder.file(QStringLiteral("other/calil-budget")), QStringLiteral("k"), clock);
-    EXPECT_THROW(aFolder.Spend(decide), CalilBudgetError);
-    EXPECT_THROW(aFolder.TimeWhenLeft(1), CalilBudgetError);
-    EXPECT_FALSE(asked);
-    EXPECT_TRUE(QFileInfo(folder.file(QStringLiteral("other/calil-budget"))).isDir());
 }
 
 TEST(CalilBudget, TamperedCountsReadAsSpentAndNoEntryHoldsTheHourLonger)

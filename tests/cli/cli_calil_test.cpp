@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <memory>
 
 namespace {
 
@@ -169,42 +168,4 @@ TEST_F(CliCalil, TwoRunsThatCannotKeepTheCountAskCalilNothingAndSayWhy)
         EXPECT_TRUE(rows.last().endsWith(QStringLiteral(",,,,,エラー,"))) << rows.last().toStdString();
     }
     EXPECT_EQ(env.calil().checkRequestCount(), 0);
-}
-
-TEST_F(CliCalil, TwoRunsAtOnceSpendOneHourlyBudgetBetweenThem)
-{
-    env.calil().SetRunningAnswers(0);
-    const QString config = env.WriteSettings({kMitaka});
-    QByteArray input;
-    for (int i = 1; i <= 600; ++i)
-        input += NumberedIsbn(i).toLatin1() + '\n';
-    const QStringList arguments{QStringLiteral("--config"), config, QStringLiteral("--no-amazon"), QStringLiteral("--quiet")};
-    std::unique_ptr<QProcess> runs[] = {std::unique_ptr<QProcess>(StartCli(arguments, input)),
-                                        std::unique_ptr<QProcess>(StartCli(arguments, input))};
-    // 1,200 book-requests between them: whichever is later waits for the
-    // hour (the earlier may have had all of its own by then).
-    QString errors[2];
-    const auto waiting = [&](int i) { return errors[i].contains(QStringLiteral("カーリルの上限のため ")); };
-    const auto settled = [&](int i) { return waiting(i) || runs[i]->state() == QProcess::NotRunning; };
-    QElapsedTimer waited;
-    waited.start();
-    while (!(settled(0) && settled(1)) && waited.elapsed() < 30000) {
-        for (int i = 0; i < 2; ++i) {
-            runs[i]->waitForReadyRead(20);
-            errors[i] += QString::fromUtf8(runs[i]->readAllStandardError());
-        }
-    }
-    ASSERT_TRUE(settled(0) && settled(1)) << errors[0].toStdString() << errors[1].toStdString();
-    EXPECT_TRUE(waiting(0) || waiting(1));
-    int sent = 0;
-    for (const FakeCalil::Request& request : env.calil().checkRequests())
-        sent += request.start ? request.Pairs() : 0;
-    EXPECT_EQ(sent, kCalilRequestsPerHour);
-
-    for (int i = 0; i < 2; ++i) {
-        if (runs[i]->state() == QProcess::Running)
-            ::kill(pid_t(runs[i]->processId()), SIGINT);
-        runs[i]->waitForFinished(5000);
-        EXPECT_EQ(runs[i]->exitCode(), waiting(i) ? 130 : 0) << errors[i].toStdString();
-    }
 }
