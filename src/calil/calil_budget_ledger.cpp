@@ -33,10 +33,9 @@ std::optional<TCalilLedger> TCalilLedger::Parse(const QByteArray& text, qint64 n
         const qint64 count = fields[2].toLongLong(&countOk);
         if (!timeOk || !countOk || count <= 0 || count > kCalilRequestsPerHour)
             continue;
-        // Compared as differences from now: no time in the file can overflow them.
-        if (at > nowMs && at - nowMs > kFurthestAheadMs)
-            continue;
-        if (at <= nowMs && nowMs - at >= kCalilBudgetWindowMs)
+        // Bounds computed from the clock, never from the file's numbers,
+        // which may be anything a 64-bit number holds.
+        if (at > nowMs + kFurthestAheadMs || at <= nowMs - kCalilBudgetWindowMs)
             continue;
         ledger.Add(fields[0], at, count);
     }

@@ -132,6 +132,7 @@ TEST(CalilBudget, TamperedCountsReadAsSpentAndNoEntryHoldsTheHourLonger)
     for (const QByteArray count : {"2147483647", "9223372036854775807", "99999999999999999999", "-1000", "0"})
         tampered += line(now, count);
     tampered += line(now + 10LL * 365 * 24 * 3600 * 1000, "1000"); // ten years ahead
+    tampered += line(-9'223'372'036'854'775'807LL, "1000");
     folder.write(QStringLiteral("calil-budget"), tampered);
 
     EXPECT_EQ(budget.Left(), 0);
