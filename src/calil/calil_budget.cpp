@@ -1,181 +1,200 @@
 #include "calil/calil_budget.h"
 
-#include "util/sha256.h"
+#include "calil/calil_budget_lock.h"
+#include "calil/calil_error.h"
 #include "pacing/service_clock.h"
-#include "util/atomic_file.h"
-#include "util/error.h"
+#include "util/save_temporary.h"
+#include "util/sha256.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
-#include <numeric>
-#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-const QByteArray kHeader = "quillmoor-calil-budget 1";
-constexpr int kLockWaitMs = 5000;
-
-// An exclusive lock on a file beside the budget, held while it is read and
-// rewritten. The system lets go of it when its holder ends, however it ends.
-class TFileLock final
+// Closes on every way out.
+class TReadOnlyFile final
 {
 public:
-    explicit TFileLock(const QString& fileName)
-    {
-        fd_ = open(QFile::encodeName(fileName).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd_ < 0)
-            return;
-        for (int waited = 0; waited < kLockWaitMs; ++waited) {
-            if (flock(fd_, LOCK_EX | LOCK_NB) == 0) {
-                locked_ = true;
-                return;
-            }
-            if (errno != EWOULDBLOCK && errno != EINTR)
-                return;
-            QThread::msleep(1);
-        }
-    }
-    ~TFileLock()
+    explicit TReadOnlyFile(const QByteArray& path) : fd_(open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)) {}
+    ~TReadOnlyFile()
     {
         if (fd_ >= 0)
-            close(fd_); // releases the lock
+            close(fd_);
     }
-    TFileLock(const TFileLock&) = delete;
-    TFileLock& operator=(const TFileLock&) = delete;
+    TReadOnlyFile(const TReadOnlyFile&) = delete;
+    TReadOnlyFile& operator=(const TReadOnlyFile&) = delete;
 
-    bool IsLocked() const { return locked_; }
+    int fd() const { return fd_; }
 
 private:
-    int fd_ = -1;
-    bool locked_ = false;
+    int fd_;
 };
 
-int Sum(const auto& spent)
+// The file's bytes, but no more than `limit`: the buffer grows with what is
+// read, never to more than the limit. False with errno set when reading fails.
+bool ReadUpTo(int fd, qint64 limit, QByteArray& bytes)
 {
-    return std::accumulate(spent.begin(), spent.end(), 0, [](int sum, const auto& entry) { return sum + entry.count; });
+    constexpr qint64 kChunk = 64 * 1024;
+    bytes.clear();
+    while (bytes.size() < limit) {
+        const qint64 done = bytes.size();
+        bytes.resize(std::min(done + kChunk, limit));
+        const ssize_t got = read(fd, bytes.data() + done, std::size_t(bytes.size() - done));
+        const int error = errno;
+        bytes.resize(done + std::max<ssize_t>(got, 0));
+        if (got < 0 && error == EINTR)
+            continue;
+        if (got < 0) {
+            errno = error;
+            return false;
+        }
+        if (got == 0)
+            break;
+    }
+    return true;
+}
+
+bool Exists(const QByteArray& path)
+{
+    struct stat entry {};
+    return lstat(path.constData(), &entry) == 0;
 }
 
 } // namespace
 
+void ThrowBudgetUnkept(const QString& fileName, int errorNumber)
+{
+    throw CalilBudgetError(
+        QStringLiteral("カーリルへの問い合わせ回数を記録できないため、カーリルには問い合わせません: %1 (%2)")
+            .arg(fileName, QString::fromLocal8Bit(std::strerror(errorNumber))));
+}
+
 TCalilBudget::TCalilBudget(QString fileName, const QString& appKey, std::shared_ptr<const TServiceClock> clock)
-    : fileName_(std::move(fileName)),
-      keyDigest_(QString::fromLatin1(TSha256::Hash(appKey.toUtf8()).toHex().left(16))),
+    : fileName_(std::move(fileName)), keyDigest_(TSha256::Hash(appKey.toUtf8()).toHex().left(16)),
       clock_(std::move(clock))
 {
 }
 
 int TCalilBudget::Spend(const std::function<int(int left)>& decide)
 {
-    const auto spendFrom = [&](std::vector<Spent>& spent) {
-        const qint64 now = clock_->NowMs();
-        spent = Current(std::move(spent), now);
-        const int left = std::max(0, kCalilRequestsPerHour - Sum(spent));
-        const int taken = std::clamp(decide(left), 0, left);
-        if (taken > 0)
-            spent.push_back({now, taken});
-        return taken;
-    };
-
-    if (!fileFailed_) {
-        QDir().mkpath(QFileInfo(fileName_).absolutePath());
-        const TFileLock lock(fileName_ + QStringLiteral(".lock"));
-        if (lock.IsLocked()) {
-            Ledger ledger = Read();
-            const int taken = spendFrom(ledger.mine);
-            if (Write(ledger))
-                return taken;
-            // From now on this object keeps count alone, from what it knew.
-            inMemory_ = ledger.mine;
-            fileFailed_ = true;
-            return taken;
-        }
-        fileFailed_ = true;
+    QDir().mkpath(QFileInfo(fileName_).absolutePath());
+    const TCalilBudgetLock lock(fileName_ + QStringLiteral(".lock"));
+    const qint64 now = clock_->NowMs();
+    std::optional<TCalilLedger> ledger = Read(now);
+    const bool foreign = !ledger;
+    if (foreign) {
+        SetAside();
+        ledger.emplace();
+        ledger->Add(TCalilLedger::kEveryKey, now, kCalilRequestsPerHour);
     }
-    return spendFrom(inMemory_);
+    const int left = CalilRequestsLeft(ledger->Of(keyDigest_, now));
+    const int taken = std::clamp(decide(left), 0, left);
+    if (taken > 0)
+        ledger->Add(keyDigest_, now, taken);
+    if (taken > 0 || foreign)
+        Write(*ledger);
+    return taken;
 }
 
 int TCalilBudget::Left() const
 {
-    std::vector<Spent> spent = fileFailed_ ? inMemory_ : Read().mine;
-    return std::max(0, kCalilRequestsPerHour - Sum(Current(std::move(spent), clock_->NowMs())));
+    const qint64 now = clock_->NowMs();
+    return CalilRequestsLeft(SpentNow(now));
 }
 
 qint64 TCalilBudget::TimeWhenLeft(int amount) const
 {
     const qint64 now = clock_->NowMs();
-    std::vector<Spent> spent = Current(fileFailed_ ? inMemory_ : Read().mine, now);
-    std::sort(spent.begin(), spent.end(), [](const Spent& a, const Spent& b) { return a.atMs < b.atMs; });
-    int left = kCalilRequestsPerHour - Sum(spent);
+    std::vector<TCalilSpending> spent = SpentNow(now);
+    std::sort(spent.begin(), spent.end(), [](const auto& a, const auto& b) { return a.atMs < b.atMs; });
     amount = std::min(amount, kCalilRequestsPerHour);
-    if (left >= amount)
+    // Each spending leaves the hour in turn, the oldest first.
+    qint64 staying = CalilRequestsSpent(spent);
+    if (kCalilRequestsPerHour - staying >= amount)
         return now;
-    for (const Spent& entry : spent) {
-        left += entry.count;
-        if (left >= amount)
-            return entry.atMs + kCalilBudgetWindowMs;
+    for (const TCalilSpending& leaving : spent) {
+        staying -= leaving.count;
+        if (kCalilRequestsPerHour - staying >= amount)
+            return leaving.atMs + kCalilBudgetWindowMs;
     }
     return now + kCalilBudgetWindowMs;
 }
 
-std::vector<TCalilBudget::Spent> TCalilBudget::Current(std::vector<Spent> spent, qint64 nowMs) const
+std::vector<TCalilSpending> TCalilBudget::SpentNow(qint64 nowMs) const
 {
-    // A time ahead of the clock (the clock was set back) counts as now.
-    std::erase_if(spent, [nowMs](const Spent& entry) { return entry.atMs + kCalilBudgetWindowMs <= nowMs; });
-    for (Spent& entry : spent)
-        entry.atMs = std::min(entry.atMs, nowMs);
-    return spent;
+    const std::optional<TCalilLedger> ledger = Read(nowMs);
+    if (!ledger)
+        return {{nowMs, kCalilRequestsPerHour}};
+    return ledger->Of(keyDigest_, nowMs);
 }
 
-TCalilBudget::Ledger TCalilBudget::Read() const
+std::optional<TCalilLedger> TCalilBudget::Read(qint64 nowMs) const
 {
-    Ledger ledger;
-    QFile file(fileName_);
-    if (!file.open(QIODevice::ReadOnly))
-        return ledger;
-    const QList<QByteArray> lines = file.readAll().split('\n');
-    if (lines.isEmpty() || lines.first().trimmed() != kHeader)
-        return ledger; // not ours: written over
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QList<QByteArray> fields = lines[i].trimmed().split(' ');
-        if (fields.size() != 3)
-            continue;
-        bool timeOk = false;
-        bool countOk = false;
-        const qint64 at = fields[1].toLongLong(&timeOk);
-        const int count = fields[2].toInt(&countOk);
-        if (!timeOk || !countOk || count <= 0 || count > kCalilRequestsPerHour)
-            continue;
-        if (QString::fromLatin1(fields[0]) == keyDigest_)
-            ledger.mine.push_back({at, count});
-        else
-            ledger.others.push_back(QString::fromLatin1(lines[i].trimmed()));
+    const QByteArray path = QFile::encodeName(fileName_);
+    struct stat entry {};
+    if (lstat(path.constData(), &entry) != 0) {
+        if (errno == ENOENT)
+            return TCalilLedger();
+        ThrowBudgetUnkept(fileName_, errno);
     }
-    return ledger;
+    if (S_ISLNK(entry.st_mode) || (S_ISREG(entry.st_mode) && entry.st_size > kMaxFileSize))
+        return std::nullopt;
+    // A folder or a device by that name is nothing to rename away.
+    if (!S_ISREG(entry.st_mode))
+        ThrowBudgetUnkept(fileName_, EISDIR);
+    const TReadOnlyFile file(path);
+    if (file.fd() < 0) {
+        if (errno == ELOOP)
+            return std::nullopt; // became a link meanwhile
+        ThrowBudgetUnkept(fileName_, errno);
+    }
+    // Never more than the largest budget file, whatever it grew to since.
+    QByteArray text;
+    if (!ReadUpTo(file.fd(), kMaxFileSize + 1, text))
+        ThrowBudgetUnkept(fileName_, errno);
+    if (text.size() > kMaxFileSize)
+        return std::nullopt;
+    return TCalilLedger::Parse(text, nowMs);
 }
 
-bool TCalilBudget::Write(const Ledger& ledger) const
+void TCalilBudget::SetAside() const
 {
-    QByteArray text = kHeader + '\n';
-    for (const Spent& entry : ledger.mine)
-        text += keyDigest_.toLatin1() + ' ' + QByteArray::number(entry.atMs) + ' ' + QByteArray::number(entry.count) + '\n';
-    // Other keys' entries older than the window are of no use to anybody.
-    const qint64 now = clock_->NowMs();
-    for (const QString& line : ledger.others) {
-        const QList<QByteArray> fields = line.toLatin1().split(' ');
-        if (fields.size() == 3 && fields[1].toLongLong() + kCalilBudgetWindowMs > now)
-            text += line.toLatin1() + '\n';
-    }
-    try {
-        WriteFileAtomically(fileName_, text, TNewFileAccess::OwnerOnly);
-        return true;
-    } catch (const FileError&) {
-        return false;
-    }
+    const QByteArray path = QFile::encodeName(fileName_);
+    const QByteArray stem =
+        path + ".unreadable-" + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")).toLatin1();
+    QByteArray aside = stem;
+    for (int n = 2; Exists(aside); ++n)
+        aside = stem + '-' + QByteArray::number(n);
+    // The name moves, link or file, and whatever it led to stays as it was.
+    if (rename(path.constData(), aside.constData()) != 0)
+        ThrowBudgetUnkept(fileName_, errno);
+}
+
+void TCalilBudget::Write(const TCalilLedger& ledger) const
+{
+    // Always a new file renamed over the name: never written in place, so
+    // never through a link or into a file that another name shares.
+    const QByteArray path = QFile::encodeName(fileName_);
+    RemoveAbandonedTemporaries(path);
+    TSaveTemporary temporary(path);
+    if (temporary.fd() < 0)
+        ThrowBudgetUnkept(fileName_, errno);
+    QFile file;
+    if (!file.open(temporary.fd(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
+        ThrowBudgetUnkept(fileName_, EIO);
+    const QByteArray text = ledger.Text();
+    if (file.write(text) != text.size() || !file.flush())
+        ThrowBudgetUnkept(fileName_, errno != 0 ? errno : EIO);
+    if (fsync(temporary.fd()) != 0 || !temporary.Place())
+        ThrowBudgetUnkept(fileName_, errno);
 }

@@ -81,5 +81,5 @@ TCalilPairState PairStateOf(const QJsonValue& entry, const QString& isbn)
         return {false, TLibraryAnswer{}};
     if (url.isEmpty())
         url = CalilBookUrl(isbn);
-    return {false, TLibraryAnswer{TLibraryAnswer::TKind::Found, url, best, {}}};
+    return {false, TLibraryAnswer{TLibraryAnswer::TKind::Found, url, best, {}, {}}};
 }

@@ -1,15 +1,17 @@
 #include "calil/calil_library_fetch.h"
 
+#include "calil/calil_manners.h"
 #include "calil/calil_urls.h"
 #include "libraries/http_client.h"
 #include "util/error.h"
 
 #include <QMetaObject>
 
-std::vector<TCalilSystem> FetchCalilLibraries(THttpClient& client, const QString& baseUrl, const QString& appKey,
+std::vector<TCalilSystem> FetchCalilLibraries(THttpClient& client, TPoliteCaller& caller, const QString& appKey,
                                               const QString& prefecture, const TCalilLibraryCache& cache)
 {
-    const QByteArray body = client.Get(CalilLibraryUrl(baseUrl, appKey, prefecture));
+    const QString url = CalilLibraryUrl(caller.Manners().baseUrl, appKey, prefecture);
+    const QByteArray body = caller.Call([&] { return client.Get(url); });
     std::vector<TCalilSystem> systems = ParseCalilLibraryList(body, prefecture);
     try {
         cache.Write(prefecture, systems);
@@ -64,8 +66,11 @@ void TCalilLibraryLoader::Load(const QString& prefecture)
     running->thread = std::thread([this, running, source, prefecture, finish] {
         std::vector<TCalilSystem> systems;
         QString failure;
+        // Closing the dialog aborts the client: a wait for a busy Calil ends then too.
+        TPoliteCaller caller(CalilManners(source.baseUrl), nullptr, [running] { return running->client.IsAborted(); },
+                             {});
         try {
-            systems = FetchCalilLibraries(running->client, source.baseUrl, source.appKey, prefecture,
+            systems = FetchCalilLibraries(running->client, caller, source.appKey, prefecture,
                                           TCalilLibraryCache(source.cacheFolder));
         } catch (const QuillmoorError& error) {
             failure = error.message();

@@ -11,11 +11,13 @@
 #include <vector>
 
 class THttpClient;
+class TPoliteCaller;
 
-// Asks Calil for the library systems of a prefecture and keeps the list in
-// the cache (a list that cannot be kept is still returned). Raises HttpError
-// or CalilError.
-std::vector<TCalilSystem> FetchCalilLibraries(THttpClient& client, const QString& baseUrl, const QString& appKey,
+// Asks Calil for the library systems of a prefecture through `caller` (made
+// with CalilManners), so that a busy Calil is waited for and asked again,
+// and keeps the list in the cache (a list that cannot be kept is still
+// returned). Raises HttpError or CalilError.
+std::vector<TCalilSystem> FetchCalilLibraries(THttpClient& client, TPoliteCaller& caller, const QString& appKey,
                                               const QString& prefecture, const TCalilLibraryCache& cache);
 
 // Where and how Calil's lists are fetched.

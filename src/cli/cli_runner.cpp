@@ -83,7 +83,11 @@ int PrintLibraries(const TCliOptions& options)
     TAppConfig config;
     try {
         config.Load(SettingsFile(options));
-        const QByteArray text = ListingText(ListLibraries(config, options.listPrefecture)).toUtf8();
+        const auto notice = [](const QString& text) {
+            if (!text.isEmpty())
+                Complain(text);
+        };
+        const QByteArray text = ListingText(ListLibraries(config, options.listPrefecture, notice)).toUtf8();
         if (std::fwrite(text.constData(), 1, std::size_t(text.size()), stdout) != std::size_t(text.size())
             || std::fflush(stdout) != 0)
             throw FileError(QStringLiteral("Cannot write the list to standard output."));

@@ -2,6 +2,7 @@
 
 #include "calil/calil_library_fetch.h"
 #include "calil/calil_library_offer.h"
+#include "calil/calil_manners.h"
 #include "cli/usage_error.h"
 #include "config/app_config.h"
 #include "config/cache_location.h"
@@ -31,7 +32,8 @@ QMap<QString, std::vector<TCalilSystem>> KeptCalilLists(TAppConfig& config)
     return lists;
 }
 
-std::vector<TCalilSystem> FetchList(const TAppConfig& config, const QString& prefecture)
+std::vector<TCalilSystem> FetchList(const TAppConfig& config, const QString& prefecture,
+                                    const TPoliteCaller::TNotice& notice)
 {
     THttpClient client;
     const TProxySettings proxy = config.GetProxySettings();
@@ -41,7 +43,8 @@ std::vector<TCalilSystem> FetchList(const TAppConfig& config, const QString& pre
         client.SetProxyUserName(proxy.userName);
         client.SetProxyPassword(proxy.password);
     }
-    return FetchCalilLibraries(client, config.GetEndpoints().CalilBaseUrl(), config.GetCalilAppKey(), prefecture,
+    TPoliteCaller caller(CalilManners(config.GetEndpoints().CalilBaseUrl()), nullptr, {}, notice);
+    return FetchCalilLibraries(client, caller, config.GetCalilAppKey(), prefecture,
                                TCalilLibraryCache(DefaultCacheFolder()));
 }
 
@@ -53,13 +56,14 @@ int CodeOf(const QString& prefecture)
 
 } // namespace
 
-std::vector<TListedLibrary> ListLibraries(TAppConfig& config, const QString& prefecture)
+std::vector<TListedLibrary> ListLibraries(TAppConfig& config, const QString& prefecture,
+                                          const TPoliteCaller::TNotice& notice)
 {
     if (!prefecture.isEmpty() && FindPrefecture(prefecture) == nullptr)
         throw UsageError(QStringLiteral("unknown prefecture: %1").arg(prefecture));
     QMap<QString, std::vector<TCalilSystem>> lists = KeptCalilLists(config);
     if (!prefecture.isEmpty() && !config.GetCalilAppKey().isEmpty() && !lists.contains(prefecture)) {
-        std::vector<TCalilSystem> fetched = FetchList(config, prefecture);
+        std::vector<TCalilSystem> fetched = FetchList(config, prefecture, notice);
         ConfirmBuiltInSystemIds(*config.GetLibraryList(), fetched);
         lists.insert(prefecture, fetched);
     }

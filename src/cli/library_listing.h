@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pacing/polite_caller.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -20,9 +22,11 @@ struct TListedLibrary
 // prefectures' codes and then by name: the ones the program knows and, with
 // a Calil key, the systems of Calil's lists kept in the cache. Given a
 // prefecture, only its libraries; its Calil list is fetched when none is
-// kept (with a key). Raises UsageError for an unknown prefecture and the
-// request's error when the list cannot be fetched.
-std::vector<TListedLibrary> ListLibraries(TAppConfig& config, const QString& prefecture);
+// kept (with a key); `notice` hears while a busy Calil is waited for.
+// Raises UsageError for an unknown prefecture and the request's error when
+// the list cannot be fetched.
+std::vector<TListedLibrary> ListLibraries(TAppConfig& config, const QString& prefecture,
+                                          const TPoliteCaller::TNotice& notice);
 
 // The lines of --list-libraries: name, TAB, prefecture, TAB, how.
 QString ListingText(const std::vector<TListedLibrary>& libraries);

@@ -10,14 +10,19 @@ std::optional<QString> FetchCataloguePage(const QString& url, THttpClient& clien
                                           TErrorReporter& reporter)
 {
     QString failure;
+    TCatalogueFailureKind kind = TCatalogueFailureKind::Other;
     try {
         return THttpUtility::GetText(url, client, kCodePageUnknown);
+    } catch (const HttpError& error) {
+        failure = error.message();
+        if (error.IsUnreachable())
+            kind = TCatalogueFailureKind::Unreachable;
     } catch (const QuillmoorError& error) {
         failure = error.message();
     }
     // Reported outside the handler: the reporter may wait a long time for the
     // user, and may raise errors of its own.
     if (!client.IsAborted())
-        reporter.ReportError(failure);
+        reporter.ReportError(failure, kind);
     return std::nullopt;
 }

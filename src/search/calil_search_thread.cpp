@@ -2,8 +2,10 @@
 
 #include "calil/calil_budget.h"
 #include "calil/calil_check_answer.h"
+#include "calil/calil_error.h"
 #include "pacing/service_clock.h"
 #include "calil/calil_library_fetch.h"
+#include "calil/calil_manners.h"
 #include "calil/calil_system_id.h"
 #include "calil/calil_urls.h"
 #include "libraries/http_client.h"
@@ -33,6 +35,7 @@ struct TCalilSearchThread::TSession
 {
     QString id;
     QList<TPairKey> pending;
+    qint64 startedAtMs = 0;
     qint64 nextPollAtMs = 0;
 };
 
@@ -109,6 +112,10 @@ void TCalilSearchThread::Search(THttpClient& client)
         return;
     }
 
+    // Its notices go through ShowNotice, like the budget's, so that neither
+    // is left standing when the other changes.
+    caller_.emplace(CalilManners(settings_.baseUrl), settings_.clock, [this] { return isInterruptionRequested(); },
+                    [this](const QString& text) { ShowNotice(text); });
     ConfirmSystemIds(client);
     namesOf_.clear();
     QStringList systems;
@@ -142,7 +149,12 @@ void TCalilSearchThread::Search(THttpClient& client)
             break;
         qint64 wakeAt = std::numeric_limits<qint64>::max();
         if (heldBack) {
-            wakeAt = budget_->TimeWhenLeft(queue_.front().Cost());
+            try {
+                wakeAt = budget_->TimeWhenLeft(queue_.front().Cost());
+            } catch (const CalilBudgetError& error) {
+                FailQueued(error.message());
+                continue;
+            }
             ShowNotice(WaitingNotice(wakeAt));
         } else {
             ShowNotice(QString());
@@ -172,7 +184,7 @@ void TCalilSearchThread::ConfirmSystemIds(THttpClient& client)
         std::optional<std::vector<TCalilSystem>> systems = cache.Read(library.prefecture);
         if (!systems) {
             try {
-                systems = FetchCalilLibraries(client, settings_.baseUrl, settings_.appKey, library.prefecture, cache);
+                systems = FetchCalilLibraries(client, *caller_, settings_.appKey, library.prefecture, cache);
             } catch (const QuillmoorError&) {
                 continue; // the presumed id is asked then
             }
@@ -196,11 +208,16 @@ bool TCalilSearchThread::StartSessions(THttpClient& client)
         // beside running sessions only whole sessions start, so that the
         // budget does not crumble into sessions of a book or two.
         const bool partAllowed = sessions_.empty();
-        budget_->Spend([&](int left) {
-            const int allowed = left >= next.Cost() || (partAllowed && left >= next.systemIds.size()) ? left : 0;
-            taken = TakeWithin(next, allowed, rest);
-            return taken.Cost();
-        });
+        try {
+            budget_->Spend([&](int left) {
+                const int allowed = left >= next.Cost() || (partAllowed && left >= next.systemIds.size()) ? left : 0;
+                taken = TakeWithin(next, allowed, rest);
+                return taken.Cost();
+            });
+        } catch (const CalilBudgetError& error) {
+            FailQueued(error.message());
+            return false;
+        }
         if (taken.IsEmpty())
             return true; // held back by the budget
         queue_.pop_front();
@@ -218,9 +235,26 @@ void TCalilSearchThread::Start(THttpClient& client, const TCalilBlock& block)
         for (const QString& systemId : block.systemIds)
             session->pending.append({isbn, systemId});
     }
+    const QString url = CalilCheckUrl(settings_.baseUrl, settings_.appKey, block.isbns, block.systemIds);
     TCalilCheckAnswer answer;
     try {
-        answer = ParseCalilCheckAnswer(client.Get(CalilCheckUrl(settings_.baseUrl, settings_.appKey, block.isbns, block.systemIds)));
+        // Calil may have counted a request it answered as busy: asking
+        // again spends the pairs again, and waits for the budget like any
+        // other start when it cannot.
+        bool first = true;
+        const std::optional<QByteArray> body = caller_->Call([&]() -> std::optional<QByteArray> {
+            if (!std::exchange(first, false) && !SpendWhole(block.Cost()))
+                return std::nullopt;
+            return client.Get(url);
+        });
+        if (!body) {
+            queue_.push_front(block);
+            return;
+        }
+        answer = ParseCalilCheckAnswer(*body);
+    } catch (const CalilBudgetError& error) {
+        FailQueued(error.message(), session->pending);
+        return;
     } catch (const QuillmoorError& error) {
         if (!isInterruptionRequested())
             Fail(session->pending, RequestFailure(error.message()), true);
@@ -229,6 +263,7 @@ void TCalilSearchThread::Start(THttpClient& client, const TCalilBlock& block)
     if (isInterruptionRequested())
         return;
     session->id = answer.session;
+    session->startedAtMs = settings_.clock->NowMs();
     if (Take(answer, *session))
         sessions_.push_back(std::move(session));
 }
@@ -237,7 +272,8 @@ void TCalilSearchThread::Poll(THttpClient& client, TSession& session)
 {
     TCalilCheckAnswer answer;
     try {
-        answer = ParseCalilCheckAnswer(client.Get(CalilPollUrl(settings_.baseUrl, settings_.appKey, session.id)));
+        const QString url = CalilPollUrl(settings_.baseUrl, settings_.appKey, session.id);
+        answer = ParseCalilCheckAnswer(caller_->Call([&] { return client.Get(url); }));
     } catch (const QuillmoorError& error) {
         if (!isInterruptionRequested())
             Fail(session.pending, RequestFailure(error.message()), true);
@@ -285,10 +321,35 @@ bool TCalilSearchThread::Take(const TCalilCheckAnswer& answer, TSession& session
         session.pending.clear();
         return false;
     }
+    const qint64 now = settings_.clock->NowMs();
+    if (now - session.startedAtMs >= kCalilSessionLimitMs) {
+        // Told once a search: every session of a Calil that hangs would
+        // otherwise say the same.
+        Fail(waiting, kUnfinished, !std::exchange(toldUnfinished_, true));
+        session.pending.clear();
+        return false;
+    }
     // Counted from the answer, so that two requests of a session never come
     // closer than the interval, however long one took.
-    session.nextPollAtMs = settings_.clock->NowMs() + kCalilPollIntervalMs;
+    session.nextPollAtMs = now + kCalilPollIntervalMs;
     return true;
+}
+
+bool TCalilSearchThread::SpendWhole(int cost)
+{
+    return budget_->Spend([cost](int left) { return left >= cost ? cost : 0; }) == cost;
+}
+
+void TCalilSearchThread::FailQueued(const QString& message, QList<TPairKey> pairs)
+{
+    for (const TCalilBlock& block : queue_) {
+        for (const QString& isbn : block.isbns) {
+            for (const QString& systemId : block.systemIds)
+                pairs.append({isbn, systemId});
+        }
+    }
+    queue_.clear();
+    Fail(pairs, message, true);
 }
 
 void TCalilSearchThread::Fail(const QList<TPairKey>& pairs, const QString& message, bool report)

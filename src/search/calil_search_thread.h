@@ -1,6 +1,7 @@
 #pragma once
 
 #include "calil/calil_session_plan.h"
+#include "pacing/polite_caller.h"
 #include "results/library_answer.h"
 #include "search/search_worker.h"
 
@@ -19,6 +20,10 @@ class TServiceClock;
 
 // Calil asks for at least this long between two requests of one session.
 inline constexpr qint64 kCalilPollIntervalMs = 2000;
+// A session still running this long after it started is given up: Calil
+// has never needed more than seconds, and one that never ends must not keep
+// a search going for ever.
+inline constexpr qint64 kCalilSessionLimitMs = 5LL * 60 * 1000;
 
 // A library asked through Calil.
 struct TCalilLibrary
@@ -53,8 +58,12 @@ struct TCalilSearchSettings
 // says it is done, and delivers every pair as it completes, through the same
 // path as the catalogue workers. When the budget is spent it says until when
 // it waits, keeps polling what runs, and goes on when requests are free
-// again. A failed request is reported once and every pair it carried is
-// delivered as a failure.
+// again; when the count cannot be kept where every running copy sees it,
+// what is still to be asked fails, told once. Every request goes through a
+// polite caller: a busy Calil (429, 503) is waited for and asked again, and
+// a start asked again counts toward the hour again. A failed request is
+// reported once and every pair it carried is delivered as a failure; so are
+// the pairs of a session that still runs after kCalilSessionLimitMs.
 class TCalilSearchThread final : public TSearchWorker
 {
     Q_OBJECT
@@ -62,6 +71,8 @@ class TCalilSearchThread final : public TSearchWorker
 public:
     // How the user knows the source in failure reports.
     static inline const QString kSourceName = QStringLiteral("カーリル");
+    // The reason of the pairs of a session given up.
+    static inline const QString kUnfinished = QStringLiteral("カーリルの応答が終わりませんでした");
     // Sessions open at once: enough to run a search in parallel, few
     // enough to stay polite.
     static constexpr int kMaxOpenSessions = 10;
@@ -89,10 +100,15 @@ private:
     void ConfirmSystemIds(THttpClient& client);
     bool StartSessions(THttpClient& client);
     void Start(THttpClient& client, const TCalilBlock& block);
+    // Spends the whole cost or nothing.
+    bool SpendWhole(int cost);
     void Poll(THttpClient& client, TSession& session);
     // Takes what the answer completes; false when the session is over.
     bool Take(const TCalilCheckAnswer& answer, TSession& session);
     void Fail(const QList<std::pair<QString, QString>>& pairs, const QString& message, bool report);
+    // The budget cannot be kept: nothing more is started, and every pair
+    // still to be asked fails, with these, under one report.
+    void FailQueued(const QString& message, QList<std::pair<QString, QString>> pairs = {});
     void Deliver(const std::vector<TPair>& pairs);
     void ShowNotice(const QString& text);
     // Whether some library of the system wants the ISBN asked.
@@ -108,5 +124,7 @@ private:
     std::deque<TCalilBlock> queue_;
     std::vector<std::unique_ptr<TSession>> sessions_;
     std::unique_ptr<TCalilBudget> budget_;
+    std::optional<TPoliteCaller> caller_;
     QString notice_;
+    bool toldUnfinished_ = false;
 };

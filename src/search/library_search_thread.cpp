@@ -7,25 +7,30 @@
 
 #include <optional>
 
-// Passes a backend's failure on to the user and remembers it, so that the
-// empty text the backend then answers is not taken for "not held".
+namespace {
+
+struct TFailure
+{
+    QString message;
+    TCatalogueFailureKind kind = TCatalogueFailureKind::Other;
+
+    bool IsUnreachable() const { return kind == TCatalogueFailureKind::Unreachable; }
+};
+
+} // namespace
+
+// Remembers a backend's failure, so that the empty text the backend then
+// answers is not taken for "not held"; the worker tells the user.
 class TLibrarySearchThread::FailureRecorder final : public TErrorReporter
 {
 public:
-    explicit FailureRecorder(TLibrarySearchThread& worker) : worker_(worker) {}
-
-    void ReportError(const QString& message) override
-    {
-        failure_ = message;
-        worker_.Driver().ReportLookupFailure(worker_, worker_.Library->GetName(), message);
-    }
+    void ReportError(const QString& message, TCatalogueFailureKind kind) override { failure_ = TFailure{message, kind}; }
 
     // The failure met since the last call, if any.
-    std::optional<QString> TakeFailure() { return std::exchange(failure_, std::nullopt); }
+    std::optional<TFailure> TakeFailure() { return std::exchange(failure_, std::nullopt); }
 
 private:
-    TLibrarySearchThread& worker_;
-    std::optional<QString> failure_;
+    std::optional<TFailure> failure_;
 };
 
 TLibrarySearchThread::TLibrarySearchThread(TSearchDriver& driver, const TProxySettings& proxy)
@@ -41,25 +46,55 @@ void TLibrarySearchThread::SetParameters(const QStringList& isbns, const TBaseLi
 
 void TLibrarySearchThread::Search(THttpClient& client)
 {
-    FailureRecorder failures(*this);
-    for (const QString& isbn : std::as_const(Isbns)) {
+    FailureRecorder failures;
+    std::optional<QString> heldReport;
+    for (qsizetype i = 0; i < Isbns.size(); ++i) {
         if (isInterruptionRequested())
             return;
-        CurrentIsbn = isbn;
-        const QString result = Library->Search(CurrentIsbn, client, failures);
-        const std::optional<QString> failure = failures.TakeFailure();
-        CurrentAnswer = failure ? TLibraryAnswer::Failure(*failure) : TLibraryAnswer::FromSearchResult(result);
+        const QString result = Library->Search(Isbns[i], client, failures);
+        const std::optional<TFailure> failure = failures.TakeFailure();
         // An answer that arrives after the search was stopped is dropped.
         if (isInterruptionRequested())
             return;
-        CallOnMainThread(&Driver(), [this] { UpdateResult(); });
+        if (failure && failure->IsUnreachable() && heldReport) {
+            GiveUp(i, failure->message);
+            return;
+        }
+        if (heldReport)
+            Report(*std::exchange(heldReport, std::nullopt));
+        if (failure && failure->IsUnreachable())
+            heldReport = failure->message;
+        else if (failure)
+            Report(failure->message);
+        Deliver({Isbns[i]}, failure ? TLibraryAnswer::Failure(failure->message) : TLibraryAnswer::FromSearchResult(result));
     }
+    if (heldReport)
+        Report(*heldReport);
 }
 
-void TLibrarySearchThread::UpdateResult()
+void TLibrarySearchThread::GiveUp(qsizetype index, const QString& failure)
 {
-    // Stopped while this call waited to be served: the answer stays out.
-    if (isInterruptionRequested())
+    Deliver({Isbns[index]}, TLibraryAnswer::Failure(failure));
+    // Every cell first, then the one box, which may wait long for the user.
+    Deliver(Isbns.mid(index + 1), TLibraryAnswer::Failure(kNotAskedReason));
+    Report(kNotAskedReason + QStringLiteral(": ") + failure);
+}
+
+void TLibrarySearchThread::Report(const QString& message)
+{
+    Driver().ReportLookupFailure(*this, Library->GetName(), message);
+}
+
+void TLibrarySearchThread::Deliver(const QStringList& isbns, const TLibraryAnswer& answer)
+{
+    if (isbns.isEmpty())
         return;
-    Driver().DeliverLibraryAnswer(CurrentIsbn, CurrentAnswer, Library->GetName());
+    CallOnMainThread(&Driver(), [&] {
+        for (const QString& isbn : isbns) {
+            // Stopped while this call waited to be served: the answers stay out.
+            if (isInterruptionRequested())
+                return;
+            Driver().DeliverLibraryAnswer(isbn, answer, Library->GetName());
+        }
+    });
 }

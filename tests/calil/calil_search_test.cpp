@@ -181,18 +181,95 @@ TEST_F(CalilSearch, DeliversEachPairIntoItsRowAndColumnAsSoonAsCalilHasIt)
 
 TEST_F(CalilSearch, AFailedRequestIsReportedOnceAndFailsEveryPairItCarried)
 {
-    env.calil().FailChecksWithStatus(503);
+    env.calil().FailChecksWithStatus(500);
     Prepare({kMitaka, kFussa}, 50);
     driver->ActionIsbnFindExecute(Keys(5));
     ASSERT_TRUE(Finished());
     ASSERT_EQ(frontEnd.errors.size(), 1);
-    EXPECT_TRUE(frontEnd.errors.first().contains(QStringLiteral("503"))) << frontEnd.errors.first().toStdString();
+    EXPECT_TRUE(frontEnd.errors.first().contains(QStringLiteral("500"))) << frontEnd.errors.first().toStdString();
     EXPECT_EQ(driver->FailedLookups(), 10);
     for (const QString& key : Keys(5)) {
         EXPECT_TRUE(Answer(key, kMitaka)->IsFailure());
-        EXPECT_TRUE(Answer(key, kFussa)->Message.contains(QStringLiteral("503")));
+        EXPECT_TRUE(Answer(key, kFussa)->Message.contains(QStringLiteral("500")));
     }
+    EXPECT_EQ(env.calil().checkRequestCount(), 1); // not a busy answer: not asked again
+}
+
+TEST_F(CalilSearch, ABusyCalilIsWaitedForAsItAsksAndTheSearchGoesOn)
+{
+    const double factor = 100; // the 30 s Calil asks for become 300 ms
+    // The start is refused once; the first poll twice.
+    env.calil().AnswerBusy(QStringLiteral("/check"), {429, 0, 503, 503}, QStringLiteral("30"));
+    Prepare({kMitaka}, factor);
+    driver->ActionIsbnFindExecute(Keys(3));
+    ASSERT_TRUE(Finished());
+    EXPECT_TRUE(frontEnd.errors.isEmpty()) << frontEnd.errors.join(u'\n').toStdString();
+    EXPECT_EQ(driver->DeliveredAnswers(), 3);
+    EXPECT_EQ(driver->FailedLookups(), 0);
+
+    const std::vector<FakeCalil::Request> requests = env.calil().checkRequests();
+    ASSERT_EQ(requests.size(), 5u);
+    EXPECT_TRUE(requests[0].start && requests[1].start);
+    EXPECT_EQ(requests[1].isbns, requests[0].isbns);
+    const auto asked = std::chrono::milliseconds(qint64(30'000 / factor));
+    for (const size_t refused : {0u, 2u, 3u})
+        EXPECT_GE(requests[refused + 1].at - requests[refused].at, asked) << "after request " << refused;
+    // A start sent twice counts twice toward the hour.
+    EXPECT_EQ(Budget().Left(), kCalilRequestsPerHour - 6);
+
+    const QStringList waiting = frontEnd.notices.filter(QStringLiteral("カーリルの混雑のため "));
+    ASSERT_EQ(waiting.size(), 3);
+    EXPECT_TRUE(waiting.first().endsWith(QStringLiteral(" まで待機中")));
+    EXPECT_EQ(frontEnd.notices.last(), QString());
+}
+
+TEST_F(CalilSearch, ARequestStillBusyAtTheThirdTryFailsAndFailsEveryPairItCarried)
+{
+    env.calil().FailChecksWithStatus(503);
+    Prepare({kMitaka, kFussa}, 200); // the waits of 5 s and 15 s take 100 ms
+    driver->ActionIsbnFindExecute(Keys(5));
+    ASSERT_TRUE(Finished());
+    EXPECT_EQ(env.calil().checkRequestCount(), 3);
+    ASSERT_EQ(frontEnd.errors.size(), 1);
+    EXPECT_TRUE(frontEnd.errors.first().contains(QStringLiteral("503"))) << frontEnd.errors.first().toStdString();
+    EXPECT_EQ(driver->FailedLookups(), 10);
+    EXPECT_TRUE(Answer(Keys(5).last(), kFussa)->Message.contains(QStringLiteral("503")));
+}
+
+TEST_F(CalilSearch, StopEndsTheWaitForABusyCalilAtOnce)
+{
+    env.calil().FailChecksWithStatus(429, QStringLiteral("600"));
+    Prepare({kMitaka}, 1); // the real clock: ten minutes to wait
+    driver->ActionIsbnFindExecute(Keys(3));
+    ASSERT_TRUE(WaitUntil([&] { return !frontEnd.notices.filter(QStringLiteral("カーリルの混雑のため ")).isEmpty(); }));
+    driver->ActionIsbnSearchCancelExecute();
+    ASSERT_TRUE(Finished(5000));
     EXPECT_EQ(env.calil().checkRequestCount(), 1);
+    EXPECT_TRUE(frontEnd.errors.isEmpty());
+    EXPECT_EQ(frontEnd.notices.last(), QString());
+    EXPECT_EQ(driver->DeliveredAnswers(), 0);
+}
+
+TEST_F(CalilSearch, ASessionThatNeverEndsIsGivenUpAfterFiveMinutes)
+{
+    const double factor = 600; // five minutes take half a second
+    env.calil().SetRunningAnswers(1'000'000);
+    Prepare({kMitaka, kFussa}, factor);
+    driver->ActionIsbnFindExecute(Keys(3));
+    ASSERT_TRUE(Finished());
+    ASSERT_EQ(frontEnd.errors, QStringList{TCalilSearchThread::kUnfinished});
+    EXPECT_EQ(driver->FailedLookups(), 6);
+    for (const QString& key : Keys(3)) {
+        for (const QString& library : {kMitaka, kFussa}) {
+            EXPECT_TRUE(Answer(key, library)->IsFailure());
+            EXPECT_EQ(Answer(key, library)->Message, TCalilSearchThread::kUnfinished);
+        }
+    }
+    // Polled for the five minutes at Calil's pace, and then no more.
+    const std::vector<FakeCalil::Request> requests = env.calil().checkRequests();
+    EXPECT_GE(requests.back().at - requests.front().at,
+              std::chrono::microseconds(qint64(kCalilSessionLimitMs * 1000 / factor)));
+    EXPECT_LE(requests.size(), size_t(kCalilSessionLimitMs / kCalilPollIntervalMs + 2));
 }
 
 TEST_F(CalilSearch, TheHourlyBudgetStopsAtItsLimitSaysUntilWhenAndResumes)
@@ -323,4 +400,18 @@ TEST_F(CalilSearch, MatsueIsAskedUnderTheIdThatCalilsListGivesIt)
     driver->ActionIsbnFindExecute({kKokoro});
     ASSERT_TRUE(Finished());
     EXPECT_EQ(env.calil().libraryRequests().size(), 1);
+}
+
+TEST_F(CalilSearch, ABusyLibraryListIsWaitedForAndAskedAgain)
+{
+    env.calil().AddBuilding(QStringLiteral("島根県"), QStringLiteral("Shimane_Matsue2"), QStringLiteral("島根県松江市"),
+                            QStringLiteral("松江市立中央図書館"), true);
+    env.calil().AnswerBusy(QStringLiteral("/library"), {503});
+    Prepare({kMatsue}, 200);
+    driver->ActionIsbnFindExecute({kKokoro});
+    ASSERT_TRUE(Finished());
+    EXPECT_EQ(env.calil().libraryRequests(), QStringList(2, QStringLiteral("島根県")));
+    ASSERT_GE(env.calil().checkRequestCount(), 1);
+    EXPECT_EQ(env.calil().checkRequests().front().systemIds, QStringList({QStringLiteral("Shimane_Matsue2")}));
+    EXPECT_FALSE(frontEnd.notices.filter(QStringLiteral("カーリルの混雑のため ")).isEmpty());
 }

@@ -3,6 +3,7 @@
 #include "cli/cli_options.h"
 #include "cli/run_cli.h"
 #include "support/calil_environment.h"
+#include "support/numbered_isbn.h"
 #include "util/code_page.h"
 
 #include <QDir>
@@ -142,4 +143,29 @@ TEST_F(CliCalil, SaysUntilWhenItWaitsForTheBudgetAndCtrlCEndsTheWait)
     EXPECT_EQ(env.calil().checkRequestCount(), 0);
     // The table as far as it came: the book, no answer from the library.
     EXPECT_TRUE(DecodeCodePage(process.readAllStandardOutput(), kCodePageShiftJis).endsWith(QStringLiteral("4101010137,,,,,,\r\n")));
+}
+
+TEST_F(CliCalil, TwoRunsThatCannotKeepTheCountAskCalilNothingAndSayWhy)
+{
+    // A folder where the count should be kept: no run can keep it there.
+    ASSERT_TRUE(QDir().mkpath(QDir(env.cacheFolder()).filePath(QStringLiteral("calil-budget"))));
+    const QString config = env.WriteSettings({kMitaka});
+    QByteArray input;
+    for (int i = 1; i <= 600; ++i)
+        input += NumberedIsbn(i).toLatin1() + '\n';
+    const QStringList arguments{QStringLiteral("--config"), config, QStringLiteral("--no-amazon"), QStringLiteral("--quiet"),
+                                QStringLiteral("--encoding"), QStringLiteral("utf-8")};
+    QProcess* first = StartCli(arguments, input);
+    QProcess* second = StartCli(arguments, input);
+    for (const CliOutcome& run : {FinishCli(first), FinishCli(second)}) {
+        EXPECT_EQ(run.exitCode, 4) << run.err.toStdString();
+        const QStringList lines = run.err.split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 1) << run.err.toStdString();
+        EXPECT_TRUE(lines.first().startsWith(QStringLiteral("quillmoor-cli: カーリル: カーリルへの問い合わせ回数を記録できないため")))
+            << lines.first().toStdString();
+        const QStringList rows = run.outText().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).mid(1);
+        ASSERT_EQ(rows.size(), 600);
+        EXPECT_TRUE(rows.last().endsWith(QStringLiteral(",,,,,エラー,"))) << rows.last().toStdString();
+    }
+    EXPECT_EQ(env.calil().checkRequestCount(), 0);
 }

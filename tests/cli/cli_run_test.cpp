@@ -7,6 +7,7 @@
 #include "results/results_table.h"
 #include "search/search_driver.h"
 #include "search/search_front_end.h"
+#include "support/numbered_isbn.h"
 #include "support/search_environment.h"
 #include "support/wait_until.h"
 #include "util/code_page.h"
@@ -126,6 +127,26 @@ TEST_F(CliRun, OutputToDevStdoutGoesDownThePipe)
                                   QStringLiteral("--output"), QStringLiteral("/dev/stdout")}, "4101010137\n");
     EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
     EXPECT_TRUE(result.out.startsWith("ISBN,")) << result.out.toStdString();
+}
+
+TEST_F(CliRun, ACatalogueThatCannotBeReachedIsOneLineNotOnePerIsbn)
+{
+    env.catalogue(CatalogueKind::Inagi).RefuseConnections();
+    const QString config = env.WriteSettings({kInagi, kMatsue});
+    QByteArray input;
+    for (int i = 1; i <= 20; ++i)
+        input += NumberedIsbn(i).toLatin1() + '\n';
+    const CliOutcome result = Run({QStringLiteral("--config"), config, QStringLiteral("--no-amazon"),
+                                  QStringLiteral("--encoding"), QStringLiteral("utf-8")}, input);
+    EXPECT_EQ(result.exitCode, 4) << result.err.toStdString();
+    const QStringList lines = result.err.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1) << result.err.toStdString();
+    EXPECT_TRUE(lines.first().startsWith(QStringLiteral("quillmoor-cli: 稲城市立図書館: 接続できないため問い合わせを省略しました: 接続できません (")))
+        << lines.first().toStdString();
+    const QStringList rows = result.outText().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).mid(1);
+    ASSERT_EQ(rows.size(), 20);
+    for (const QString& row : rows)
+        EXPECT_TRUE(row.endsWith(QStringLiteral(",,,,,エラー,×"))) << row.toStdString();
 }
 
 TEST_F(CliRun, AMissingAccessKeyStopsBeforeAnyRequest)

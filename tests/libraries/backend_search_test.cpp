@@ -156,6 +156,7 @@ TEST_P(BackendSearch, ErrorStatusIsReportedOnceWithTheClientsMessage)
     fake.AnswerStatus(500);
     EXPECT_EQ(Search(QStringLiteral("4101010013")), QString());
     EXPECT_EQ(reporter.messages(), QStringList{QStringLiteral("サーバーがエラーを返しました (HTTP 500 Internal Server Error)")});
+    EXPECT_EQ(reporter.kinds(), QList{TCatalogueFailureKind::Other}); // the host answered
     EXPECT_EQ(fake.requestCount(), 1); // no retry
 
     // The next ISBN is searched as usual.
@@ -164,7 +165,7 @@ TEST_P(BackendSearch, ErrorStatusIsReportedOnceWithTheClientsMessage)
     EXPECT_EQ(reporter.count(), 1);
 }
 
-TEST_P(BackendSearch, UnreachableHostIsReportedForEveryIsbn)
+TEST_P(BackendSearch, UnreachableHostIsReportedForEveryIsbnAsUnreachable)
 {
     const int port = ClosedPort();
     endpoints.SetOverride(LibraryNameOf(GetParam()), QStringLiteral("http://127.0.0.1:%1").arg(port));
@@ -174,6 +175,7 @@ TEST_P(BackendSearch, UnreachableHostIsReportedForEveryIsbn)
     ASSERT_EQ(messages.size(), 2);
     for (const QString& message : messages)
         EXPECT_TRUE(message.contains(QString::number(port))) << message.toStdString();
+    EXPECT_EQ(reporter.kinds(), QList<TCatalogueFailureKind>(2, TCatalogueFailureKind::Unreachable));
 }
 
 TEST_P(BackendSearch, ResetConnectionIsReportedOnce)
@@ -183,6 +185,7 @@ TEST_P(BackendSearch, ResetConnectionIsReportedOnce)
     EXPECT_EQ(Search(QStringLiteral("4101010013")), QString());
     ASSERT_EQ(reporter.count(), 1);
     EXPECT_FALSE(reporter.messages().front().isEmpty());
+    EXPECT_EQ(reporter.kinds(), QList{TCatalogueFailureKind::Other}); // connected, then cut
     EXPECT_EQ(fake.requestCount(), 1);
 
     fake.SetResetConnections(false);

@@ -4,6 +4,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+
 namespace {
 
 QString Param(const httplib::Request& request, const char* name)
@@ -76,10 +78,34 @@ void FakeCalil::SetAlwaysJsonp(bool jsonp)
     alwaysJsonp_ = jsonp;
 }
 
-void FakeCalil::FailChecksWithStatus(int status)
+void FakeCalil::FailChecksWithStatus(int status, const QString& retryAfter)
 {
     std::lock_guard lock(mutex_);
     failStatus_ = status;
+    retryAfter_ = retryAfter;
+}
+
+void FakeCalil::AnswerBusy(const QString& path, const QList<int>& statuses, const QString& retryAfter)
+{
+    std::lock_guard lock(mutex_);
+    busy_[path] = statuses;
+    retryAfter_ = retryAfter;
+}
+
+int FakeCalil::StatusFor(const QString& path)
+{
+    if (path == u"/check" && failStatus_ != 0)
+        return failStatus_;
+    QList<int>& statuses = busy_[path];
+    return statuses.isEmpty() ? 0 : statuses.takeFirst();
+}
+
+void FakeCalil::Refuse(int status, httplib::Response& response) const
+{
+    response.status = status;
+    if (!retryAfter_.isEmpty())
+        response.set_header("Retry-After", retryAfter_.toStdString());
+    response.set_content("Service Unavailable", "text/plain");
 }
 
 void FakeCalil::HoldAnswersAfter(int answers)
@@ -129,6 +155,12 @@ int FakeCalil::checkRequestCount() const
     return int(requests_.size());
 }
 
+int FakeCalil::answeredCheckCount() const
+{
+    std::lock_guard lock(mutex_);
+    return int(std::count_if(requests_.begin(), requests_.end(), [](const Request& r) { return r.status == 200; }));
+}
+
 bool FakeCalil::WaitForCheckRequests(int count, std::chrono::milliseconds timeout) const
 {
     std::unique_lock lock(mutex_);
@@ -155,7 +187,10 @@ void FakeCalil::AnswerCheck(const httplib::Request& request, httplib::Response& 
     const bool jsonp = Param(request, "callback") != u"no";
 
     std::unique_lock lock(mutex_);
-    if (received.start && failStatus_ == 0) {
+    const int refusal = StatusFor(QStringLiteral("/check"));
+    if (refusal != 0)
+        received.status = refusal;
+    if (received.start && refusal == 0) {
         received.session = QStringLiteral("s%1").arg(nextSession_++);
         Session& session = sessions_[received.session];
         for (const QString& isbn : std::as_const(received.isbns)) {
@@ -163,16 +198,17 @@ void FakeCalil::AnswerCheck(const httplib::Request& request, httplib::Response& 
                 session.pairs.push_back({isbn, systemId});
         }
     }
+    const std::size_t index = requests_.size();
     requests_.push_back(received);
     changed_.notify_all();
-    if (failStatus_ != 0) {
-        response.status = failStatus_;
-        response.set_content("Service Unavailable", "text/plain");
+    if (refusal != 0) {
+        Refuse(refusal, response);
         return;
     }
     const int order = answered_++;
     changed_.wait(lock, [&] { return stopping_ || holdAfter_ < 0 || order < holdAfter_; });
     if (!sessions_.contains(received.session)) {
+        requests_[index].status = 404;
         response.status = 404;
         response.set_content("no such session", "text/plain");
         return;
@@ -218,6 +254,10 @@ void FakeCalil::AnswerLibrary(const httplib::Request& request, httplib::Response
     const bool jsonp = Param(request, "callback") != u"no";
     std::lock_guard lock(mutex_);
     libraryRequests_.append(prefecture);
+    if (const int refusal = StatusFor(QStringLiteral("/library")); refusal != 0) {
+        Refuse(refusal, response);
+        return;
+    }
     QByteArray body = '[' + buildings_.value(prefecture) + ']';
     if (jsonp || alwaysJsonp_)
         body = "callback(" + body + ");";

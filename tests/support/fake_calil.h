@@ -35,6 +35,7 @@ public:
         QStringList isbns;          // a start's books, as sent
         QStringList systemIds;      // a start's systems
         QString appKey;
+        int status = 200;           // what the fake answered
         std::chrono::steady_clock::time_point at;
         int Pairs() const { return int(isbns.size() * systemIds.size()); }
     };
@@ -59,8 +60,12 @@ public:
     void SetDoneStatus(const QString& status);
     // Wraps every answer as JSONP, whatever the request asked for.
     void SetAlwaysJsonp(bool jsonp);
-    // Answers every later /check request with this HTTP status (0: normally).
-    void FailChecksWithStatus(int status);
+    // Answers every later /check request with this HTTP status (0: normally),
+    // with a Retry-After header when one is given.
+    void FailChecksWithStatus(int status, const QString& retryAfter = QString());
+    // Answers the next requests to `path` ("/check" or "/library") with
+    // these statuses in turn (0: normally), then as before.
+    void AnswerBusy(const QString& path, const QList<int>& statuses, const QString& retryAfter = QString());
     // Holds every /check answer after the first `answers` until Release().
     void HoldAnswersAfter(int answers);
     void Release();
@@ -71,6 +76,8 @@ public:
 
     std::vector<Request> checkRequests() const;
     int checkRequestCount() const;
+    // /check requests the fake answered in full, not with an error status.
+    int answeredCheckCount() const;
     bool WaitForCheckRequests(int count, std::chrono::milliseconds timeout) const;
     // The prefectures /library was asked for, in order.
     QStringList libraryRequests() const;
@@ -90,6 +97,9 @@ private:
     void AnswerCheck(const httplib::Request& request, httplib::Response& response);
     void AnswerLibrary(const httplib::Request& request, httplib::Response& response);
     QByteArray SessionAnswer(const QString& id, Session& session) const;
+    // The status a request to `path` gets now; 0: answer normally.
+    int StatusFor(const QString& path);
+    void Refuse(int status, httplib::Response& response) const;
     QString Key(const QString& isbn, const QString& systemId) const { return isbn + u'\t' + systemId; }
 
     LoopbackServer server_;
@@ -102,6 +112,8 @@ private:
     QString doneStatus_ = QStringLiteral("OK");
     bool alwaysJsonp_ = false;
     int failStatus_ = 0;
+    QHash<QString, QList<int>> busy_; // path -> statuses still to answer
+    QString retryAfter_;
     int holdAfter_ = -1;
     int answered_ = 0;
     bool stopping_ = false;

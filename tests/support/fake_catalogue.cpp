@@ -277,6 +277,10 @@ FakeCatalogue::~FakeCatalogue()
     server_.Stop();
 }
 
+void FakeCatalogue::RefuseConnections() { server_.Stop(); }
+
+void FakeCatalogue::AcceptConnections() { server_.Restart(); }
+
 void FakeCatalogue::PointEndpoint(TEndpoints& endpoints) const
 {
     endpoints.SetOverride(libraryName(), baseUrl());

@@ -85,6 +85,10 @@ public:
     // Holds every later request until ReleaseStalled() or destruction.
     void StallRequests();
     void ReleaseStalled();
+    // A host that has gone: connections to the port are refused until
+    // AcceptConnections() serves on it again.
+    void RefuseConnections();
+    void AcceptConnections();
 
     std::vector<ReceivedRequest> requests() const;
     int requestCount() const;

@@ -43,6 +43,24 @@ void LoopbackServer::Start()
     port_ = server_.bind_to_any_port("127.0.0.1");
     if (port_ <= 0)
         throw std::runtime_error("cannot bind a loopback port");
+    Serve();
+}
+
+void LoopbackServer::Restart()
+{
+    if (thread_.joinable())
+        return; // serving
+    {
+        std::lock_guard lock(stallMutex_);
+        released_ = false;
+    }
+    if (!server_.bind_to_port("127.0.0.1", port_))
+        throw std::runtime_error("cannot bind the loopback port again");
+    Serve();
+}
+
+void LoopbackServer::Serve()
+{
     thread_ = std::thread([this] { server_.listen_after_bind(); });
     // listen_after_bind() marks the server running before it first accepts;
     // the bound socket already queues connections made before that.

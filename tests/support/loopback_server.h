@@ -24,7 +24,10 @@ public:
 
     // Binds, starts serving and returns once requests can be made.
     void Start();
+    // Stops serving: from then on connections to the port are refused.
     void Stop();
+    // Serves again on the same port, as a host that comes back.
+    void Restart();
 
     int port() const { return port_; }
     // "http://127.0.0.1:<port>"
@@ -41,6 +44,8 @@ public:
     void ReleaseStalled();
 
 private:
+    void Serve();
+
     httplib::Server server_;
     std::thread thread_;
     int port_ = 0;

@@ -1,11 +1,12 @@
 #include "support/recording_reporter.h"
 
-void RecordingReporter::ReportError(const QString& message)
+void RecordingReporter::ReportError(const QString& message, TCatalogueFailureKind kind)
 {
     std::function<void(const QString&)> hook;
     {
         std::lock_guard lock(mutex_);
         messages_.append(message);
+        kinds_.append(kind);
         hook = onReport_;
     }
     if (hook)
@@ -16,6 +17,12 @@ QStringList RecordingReporter::messages() const
 {
     std::lock_guard lock(mutex_);
     return messages_;
+}
+
+QList<TCatalogueFailureKind> RecordingReporter::kinds() const
+{
+    std::lock_guard lock(mutex_);
+    return kinds_;
 }
 
 int RecordingReporter::count() const
