@@ -1,5 +1,5 @@
 // The answers the real services sent, as recorded by others and copied here
-// byte for byte (samples/real/README.md): what our readers must get right.
+// byte for byte (tests/recorded/README.md): what our readers must get right.
 #include "bookdata/ndl_answer.h"
 #include "bookdata/ndl_sru_answer.h"
 #include "bookdata/openbd_answer.h"
@@ -12,7 +12,7 @@ namespace {
 
 QByteArray Recorded(const char* name)
 {
-    QFile file(QStringLiteral(QUILLMOOR_BOOKDATA_SAMPLES "/real/") + QString::fromLatin1(name));
+    QFile file(QStringLiteral(QUILLMOOR_RECORDED_ANSWERS "/") + QString::fromLatin1(name));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
     return file.readAll();
 }

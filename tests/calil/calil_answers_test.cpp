@@ -8,6 +8,7 @@
 #include "results/lending_status.h"
 #include "support/temp_folder.h"
 
+#include <QFile>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -93,6 +94,31 @@ TEST(LendingStatus, BestOfTheBuildingsByTheFixedOrder)
     EXPECT_EQ(ShelfStateOf(QStringLiteral("館内のみ")), TShelfState::OnShelf);
     EXPECT_EQ(ShelfStateOf(QStringLiteral("貸出中")), TShelfState::Out);
     EXPECT_EQ(ShelfStateOf(QStringLiteral("移動中")), TShelfState::Unknown);
+}
+
+TEST(CalilRecordedAnswers, ReadAsTheRealServiceMeantThem)
+{
+    const auto recorded = [](const char* name) {
+        QFile file(QStringLiteral(QUILLMOOR_RECORDED_ANSWERS "/calil/") + QString::fromLatin1(name));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        return file.readAll();
+    };
+    // 19 buildings of one system, 13 with the book on the shelf, 6 lent out.
+    const TCalilCheckAnswer check = ParseCalilCheckAnswer(recorded("jinco13_book2_final_4834000826_Setagaya.json"));
+    EXPECT_FALSE(check.more);
+    const TCalilPairState* setagaya = check.Find(QStringLiteral("4834000826"), QStringLiteral("Tokyo_Setagaya"));
+    ASSERT_NE(setagaya, nullptr);
+    EXPECT_FALSE(setagaya->running);
+    EXPECT_EQ(setagaya->answer.Status, QStringLiteral("貸出可"));
+    EXPECT_TRUE(setagaya->answer.Url.startsWith(QStringLiteral("http://libweb.city.setagaya.tokyo.jp/clis/detail?NUM=002380442")));
+
+    // Three buildings of one system and no "primary" among their fields.
+    const std::vector<TCalilSystem> saitama =
+        ParseCalilLibraryList(recorded("jinco13_library_saitama_ageo.json"), QStringLiteral("埼玉県"));
+    ASSERT_EQ(saitama.size(), 1u);
+    EXPECT_EQ(saitama[0].systemId, QStringLiteral("Saitama_Ageo"));
+    EXPECT_EQ(saitama[0].systemName, QStringLiteral("埼玉県上尾市"));
+    EXPECT_EQ(saitama[0].name, QStringLiteral("埼玉県上尾市")); // no primary library to be named after
 }
 
 TEST(CalilSessionPlan, PacksEveryPairOnceIntoTheFewestSessions)
