@@ -391,6 +391,13 @@ void TFormMain::CreateSearchDriver()
     searchDriver_->SetLookupCache(lookupCache_.get());
     connect(searchDriver_.get(), &TSearchDriver::CommandStateChanged, this, &TFormMain::FollowSearchState);
     connect(searchDriver_.get(), &TSearchDriver::SearchFinished, this, &TFormMain::FollowSearchState);
+    // What a search brought is read best in columns that fit it: once it is
+    // over, and also when it was stopped or the cache knew everything.
+    connect(searchDriver_.get(), &TSearchDriver::SearchFinished, GridBooks, &TGridBooks::FitColumns);
+    connect(searchDriver_.get(), &TSearchDriver::CommandStateChanged, GridBooks, [this] {
+        if (searchDriver_->IsFindEnabled())
+            GridBooks->FitColumns();
+    });
     connect(searchDriver_.get(), &TSearchDriver::ProgressChanged, this, [this](int delivered, int expected) {
         SearchProgress->SetProgress(delivered, expected);
         FollowSearchState();
