@@ -34,10 +34,11 @@ void TFailureReports::ReportQuiet(const QThread& worker, const QString& sourceNa
 
 void TFailureReports::StartSearch(std::shared_ptr<TSearchReach> reach)
 {
+    // An earlier search let go of what it held when it stopped; should one
+    // still hold something, its worker must not wait for ever.
+    SearchStopped();
     silenced_.clear();
     reach_ = std::move(reach);
-    // Whatever an earlier search held was let go when it stopped.
-    held_.clear();
     unreached_.clear();
     networkDownTold_ = false;
 }
