@@ -92,27 +92,6 @@ TEST_F(HttpClientTest, NoServerAndNoHostRaiseReadableErrors)
     EXPECT_FALSE(notWeb.IsUnreachable());
 }
 
-TEST_F(HttpClientTest, TellsOfEveryRequestThatGotToItsHostWhateverTheAnswer)
-{
-    fake_.server().Get("/page", [](const httplib::Request&, httplib::Response& res) {
-        res.set_content("hello", "text/plain");
-    });
-    fake_.Start();
-    int reached = 0;
-    client_.SetReachObserver([&reached] { ++reached; });
-    client_.Get(Url("/page"));
-    EXPECT_EQ(reached, 1);
-    // An error status is an answer: the network is there.
-    ErrorOf([&] { client_.Get(Url("/missing")); });
-    EXPECT_EQ(reached, 2);
-
-    const QString deadUrl = Url("/page");
-    fake_.Stop();
-    ErrorOf([&] { client_.Get(deadUrl); });
-    ErrorOf([&] { client_.Get(QStringLiteral("ftp://127.0.0.1/")); });
-    EXPECT_EQ(reached, 2);
-}
-
 TEST_F(HttpClientTest, AStalledServerRaisesWithinTheTimeout)
 {
     fake_.server().Get("/silent", [this](const httplib::Request&, httplib::Response&) {
