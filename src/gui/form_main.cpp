@@ -313,7 +313,8 @@ void TFormMain::showEvent(QShowEvent* event)
     const QRect inner = geometry();
     const QMargins margins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
                            frame.bottom() - inner.bottom());
-    if (margins != placedFrame_)
+    // Some window systems tell the frame only later; the guess stands then.
+    if (!margins.isNull() && margins != placedFrame_)
         FitOnScreen(margins);
 }
 
