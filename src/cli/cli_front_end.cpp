@@ -20,6 +20,14 @@ void TCliFrontEnd::ShowQuietFailure(const QString& sourceName, const QString& me
     WriteLine(QStringLiteral("%1: %2").arg(sourceName, message));
 }
 
+void TCliFrontEnd::ShowNetworkDown(const QString& firstFailure, ErrorAnswered answered)
+{
+    ShowQuietNetworkDown(firstFailure);
+    answered({});
+}
+
+void TCliFrontEnd::ShowQuietNetworkDown(const QString& firstFailure) { WriteLine(NetworkDownText(firstFailure)); }
+
 void TCliFrontEnd::ShowSearchNotice(const QString& text)
 {
     if (!text.isEmpty())

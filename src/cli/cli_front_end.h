@@ -18,6 +18,9 @@ public:
                             ErrorAnswered answered) override;
     // The bookseller's given-up batch: a line like a catalogue failure's.
     void ShowQuietFailure(const QString& sourceName, const QString& message) override;
+    // No host reached, from any source: one line for all of them.
+    void ShowNetworkDown(const QString& firstFailure, ErrorAnswered answered) override;
+    void ShowQuietNetworkDown(const QString& firstFailure) override;
     // A notice ("カーリルの上限のため 14:05 まで待機中") is a line of its own.
     void ShowSearchNotice(const QString& text) override;
 

@@ -362,6 +362,7 @@ void TDrawGrid::mouseMoveEvent(QMouseEvent* event)
     const QPoint at = event->position().toPoint();
     if (sizingColumn_ >= 0) {
         SetColWidth(sizingColumn_, at.x() - ColumnLeft(sizingColumn_));
+        ColumnSizedByUser(sizingColumn_);
     } else if (event->buttons() & Qt::LeftButton) {
         const QPoint cell = MouseCoord(at);
         SetCurrentCell(cell.x(), cell.y());

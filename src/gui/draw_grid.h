@@ -52,6 +52,8 @@ public:
     int LeftCol() const { return leftCol_; }
     int TopRow() const { return topRow_; }
     void SetTopRow(int row);
+    // The last row that shows at least in part.
+    int LastVisibleRow() const;
 
     // The cell's rectangle in viewport coordinates, grid line excluded;
     // empty when the cell is scrolled out of view.
@@ -74,6 +76,8 @@ protected:
     virtual void DrawCell(QPainter& painter, int column, int row, const QRect& rect, TCellState state) = 0;
     // A double click at a viewport point; the grid itself does nothing.
     virtual void DblClick(const QPoint& at);
+    // The reader has dragged the column's separator.
+    virtual void ColumnSizedByUser(int column) { Q_UNUSED(column); }
 
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -100,9 +104,8 @@ private:
     void UpdateScrollBars();
     void ScrollIntoView(int column, int row);
     void MoveCurrentBy(int columns, int rows);
-    // The last column and row that show at least in part.
+    // The last column that shows at least in part.
     int LastVisibleColumn() const;
-    int LastVisibleRow() const;
     void PaintPendingCells();
 
     std::vector<int> colWidths_;

@@ -17,6 +17,7 @@
 #include "gui/quillmoor_application.h"
 #include "gui/refused_settings_message.h"
 #include "gui/search_progress.h"
+#include "gui/window_placement.h"
 #include "config/settings_file_refused.h"
 #include "search/search_driver.h"
 #include "search/search_list.h"
@@ -35,9 +36,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QStatusBar>
 #include <QStyle>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
@@ -279,9 +283,39 @@ void TFormMain::PlaceOnScreen()
     // The client area keeps its size below the menu bar, which has its
     // height only once the menus are in it.
     const LayoutScale scale(this);
-    resize(scale(595), scale(617) + menuBar()->sizeHint().height());
-    if (const QScreen* screen = QApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    designedSize_ = QSize(scale(595), scale(617) + menuBar()->sizeHint().height());
+    // The window system tells the frame only once the window is shown; a
+    // title bar and thin borders are what most draw.
+    const int border = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+    FitOnScreen(QMargins(border, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this), border, border));
+}
+
+void TFormMain::FitOnScreen(const QMargins& frame)
+{
+    placedFrame_ = frame;
+    const QScreen* screen = this->screen();
+    if (screen == nullptr) {
+        resize(designedSize_);
+        return;
+    }
+    const QRect placed = ::PlaceOnScreen(designedSize_, minimumSizeHint(), frame, screen->availableGeometry());
+    resize(placed.size());
+    // A window's position is that of its frame.
+    move(placed.topLeft() - QPoint(frame.left(), frame.top()));
+}
+
+void TFormMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (std::exchange(shown_, true))
+        return;
+    const QRect frame = frameGeometry();
+    const QRect inner = geometry();
+    const QMargins margins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                           frame.bottom() - inner.bottom());
+    // Some window systems tell the frame only later; the guess stands then.
+    if (!margins.isNull() && margins != placedFrame_)
+        FitOnScreen(margins);
 }
 
 void TFormMain::CreateMenus()
@@ -391,6 +425,13 @@ void TFormMain::CreateSearchDriver()
     searchDriver_->SetLookupCache(lookupCache_.get());
     connect(searchDriver_.get(), &TSearchDriver::CommandStateChanged, this, &TFormMain::FollowSearchState);
     connect(searchDriver_.get(), &TSearchDriver::SearchFinished, this, &TFormMain::FollowSearchState);
+    // What a search brought is read best in columns that fit it: once it is
+    // over, and also when it was stopped or the cache knew everything.
+    connect(searchDriver_.get(), &TSearchDriver::SearchFinished, GridBooks, &TGridBooks::FitColumns);
+    connect(searchDriver_.get(), &TSearchDriver::CommandStateChanged, GridBooks, [this] {
+        if (searchDriver_->IsFindEnabled())
+            GridBooks->FitColumns();
+    });
     connect(searchDriver_.get(), &TSearchDriver::ProgressChanged, this, [this](int delivered, int expected) {
         SearchProgress->SetProgress(delivered, expected);
         FollowSearchState();

@@ -98,12 +98,18 @@ protected:
     // Stops a running search before the window goes: workers are told to
     // stop, their transfers cut short, and waited for.
     void closeEvent(QCloseEvent* event) override;
+    // The first time: the frame is known now, and the window may need to
+    // move or shrink to lie on the screen with it.
+    void showEvent(QShowEvent* event) override;
 
 private:
     void CreateActions();
     void CreateLayout();
     void CreateMenus();
     void PlaceOnScreen();
+    // Sizes and places the window within its screen's free area, given the
+    // frame the window system draws around it.
+    void FitOnScreen(const QMargins& frame);
     void ConnectMemoCommands();
     void CreateGrid();
     void CreateSaveDialog();
@@ -126,6 +132,11 @@ private:
     void ActionGridSortByPublicationDateExecute();
     void ActionGridSortBySalesRankExecute();
 
+    // The window's size without its frame as laid out, before the screen
+    // has its say; and the frame it was placed with.
+    QSize designedSize_;
+    QMargins placedFrame_;
+    bool shown_ = false;
     QString settingsFile_;
     TAppConfig config_;
     // False when the file named was refused at load: it is never written.

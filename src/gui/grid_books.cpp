@@ -1,6 +1,7 @@
 #include "gui/grid_books.h"
 
 #include "calil/calil_links.h"
+#include "gui/column_fit.h"
 #include "gui/layout_scale.h"
 #include "gui/url_opener.h"
 #include "results/csv_writer.h"
@@ -16,6 +17,8 @@ namespace {
 constexpr int kColumnWidths[] = {80, 100, 50, 60, 45};
 constexpr int kLibraryColumnWidth = 100;
 constexpr int kTextInset = 2;
+// Between a fitted column's widest text and the grid line.
+constexpr int kFitMargin = 4;
 
 } // namespace
 
@@ -25,7 +28,7 @@ TGridBooks::TGridBooks(QWidget* parent) : TDrawGrid(parent)
     SetDefaultColWidth(scale(kLibraryColumnWidth));
     FollowTableShape();
     for (int column = 0; column < int(std::size(kColumnWidths)); ++column)
-        SetColWidth(column, scale(kColumnWidths[column]));
+        SetColWidth(column, LayoutWidth(column));
 
     // A delivery repaints its own cells, and only where they are on screen:
     // a long search delivers tens of thousands of answers.
@@ -33,8 +36,10 @@ TGridBooks::TGridBooks(QWidget* parent) : TDrawGrid(parent)
             [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
                 InvalidateCells(topLeft.column(), topLeft.row() + 1, bottomRight.column(), bottomRight.row() + 1);
             });
-    connect(&table_, &QAbstractItemModel::headerDataChanged, this,
-            [this](Qt::Orientation, int first, int last) { InvalidateCells(first, 0, last, 0); });
+    connect(&table_, &QAbstractItemModel::headerDataChanged, this, [this](Qt::Orientation, int first, int last) {
+        InvalidateCells(first, 0, last, 0);
+        FollowCaptions();
+    });
     connect(&table_, &QAbstractItemModel::layoutChanged, this, [this] { viewport()->update(); });
     connect(&table_, &QAbstractItemModel::rowsInserted, this, &TGridBooks::FollowTableShape);
     connect(&table_, &QAbstractItemModel::rowsRemoved, this, &TGridBooks::FollowTableShape);
@@ -49,6 +54,66 @@ void TGridBooks::FollowTableShape()
 {
     SetColCount(table_.GridColumnCount());
     SetRowCount(table_.GridRowCount());
+}
+
+int TGridBooks::LayoutWidth(int column) const
+{
+    const LayoutScale scale(this);
+    return scale(column < int(std::size(kColumnWidths)) ? kColumnWidths[column] : kLibraryColumnWidth);
+}
+
+void TGridBooks::FollowCaptions()
+{
+    for (int column = 0; column < ColCount(); ++column) {
+        if (column >= fittedCaptions_.size() || fittedCaptions_[column] != GetHeaderText(column)) {
+            FitColumns();
+            return;
+        }
+    }
+}
+
+void TGridBooks::FitColumns()
+{
+    const std::vector<int> rows =
+        table_.Books().empty() ? std::vector<int>() : RowsToMeasure(TopRow(), LastVisibleRow(), RowCount());
+    dragged_.resize(size_t(ColCount()), false);
+    QStringList captions;
+    for (int column = 0; column < ColCount(); ++column) {
+        const QString caption = GetHeaderText(column);
+        captions.append(caption);
+        const bool sameColumn = column < fittedCaptions_.size() && fittedCaptions_[column] == caption;
+        if (sameColumn && dragged_[size_t(column)])
+            continue;
+        dragged_[size_t(column)] = false;
+        SetColWidth(column, FittedWidth(column, rows));
+    }
+    fittedCaptions_ = captions;
+}
+
+int TGridBooks::FittedWidth(int column, const std::vector<int>& rows) const
+{
+    const LayoutScale scale(this);
+    const int least = LayoutWidth(column);
+    const int most = std::max(least, scale(kMaxFittedWidth));
+    // What a column shows may be a long address: it does not crowd out the rest.
+    const int mostForContents = std::max(least, std::min(most, viewport()->width() / 3));
+    const int padding = 2 * scale(kTextInset) + scale(kFitMargin);
+    const QFontMetrics metrics = viewport()->fontMetrics();
+    const int flags = int(Qt::TextSingleLine) | int(Qt::TextShowMnemonic);
+    int width = std::min(most, metrics.size(flags, GetHeaderText(column)).width() + padding);
+    for (const int row : rows) {
+        if (width >= mostForContents)
+            break;
+        const int shown = metrics.size(Qt::TextSingleLine, GetCellDisplayText(column, row)).width() + padding;
+        width = std::max(width, std::min(mostForContents, shown));
+    }
+    return std::max(width, least);
+}
+
+void TGridBooks::ColumnSizedByUser(int column)
+{
+    dragged_.resize(size_t(std::max(ColCount(), column + 1)), false);
+    dragged_[size_t(column)] = true;
 }
 
 void TGridBooks::SaveToCsv(const QString& fileName) const { ::SaveToCsv(table_, fileName); }

@@ -4,6 +4,7 @@
 #include "results/results_table.h"
 
 #include <span>
+#include <vector>
 
 class TAppConfig;
 
@@ -14,7 +15,8 @@ class TAppConfig;
 // cell's tooltip; a library that told its lending status shows it, coloured
 // by whether a copy is on the shelf. The table's operations are offered
 // here under their own names and go to the table unchanged; the grid
-// repaints whenever the table changes.
+// repaints whenever the table changes. Columns are fitted to their captions
+// whenever these change, and to what they show when told (after a search).
 class TGridBooks final : public TDrawGrid
 {
     Q_OBJECT
@@ -28,6 +30,9 @@ public:
     // The corner mark of an answer remembered from an earlier search.
     static inline const QColor kCachedMarkColor{120, 120, 120};
     static constexpr int kCachedMarkSize = 6;
+    // The widest a fitted column grows, at 96 dpi; by what it shows, not
+    // beyond a third of the grid either.
+    static constexpr int kMaxFittedWidth = 320;
     // A lending status at a glance: a copy on the shelf, or all out.
     static inline const QColor kOnShelfCellColor{222, 245, 222};
     static inline const QColor kOnShelfTextColor{0, 110, 0};
@@ -68,6 +73,12 @@ public:
     // What a cell shows: its text, but the lending status where a library
     // told one (the address stays what opening and copying use).
     QString GetCellDisplayText(int column, int row) const;
+    // Each column as wide as its caption and what it shows, measured on a
+    // sample of rows (RowsToMeasure), never narrower than the layout has it
+    // (see kMaxFittedWidth for the widest). A column the reader has dragged
+    // keeps its width until it stands for something else: its caption changes.
+    void FitColumns();
+
     // Calil's page of the row's book, for a cell of a library asked through
     // Calil; empty for every other cell.
     QString CalilPageOf(int column, int row) const;
@@ -77,11 +88,18 @@ public:
 protected:
     void DrawCell(QPainter& painter, int column, int row, const QRect& rect, TCellState state) override;
     void DblClick(const QPoint& at) override;
+    void ColumnSizedByUser(int column) override;
     // Tooltips: why a lookup failed.
     bool viewportEvent(QEvent* event) override;
 
 private:
     void FollowTableShape();
+    // Columns that stand for something else now are fitted anew.
+    void FollowCaptions();
+    // The width the window's layout gives the column.
+    int LayoutWidth(int column) const;
+    int FittedWidth(int column, const std::vector<int>& rows) const;
+
 public:
     // The tooltip of a cell: why a lookup failed, where a status is from,
     // and when an answer not asked this time was fetched.
@@ -90,6 +108,9 @@ public:
     static QString FetchedNote(const QDateTime& fetched);
 
 private:
-
     TResultsTable table_;
+    // Each column's caption when the columns were last fitted, and whether
+    // the reader has dragged it since.
+    QStringList fittedCaptions_;
+    std::vector<bool> dragged_;
 };

@@ -16,16 +16,29 @@ void TGuiSearchFrontEnd::ShowMissingKeyWarning(const QString& text)
 void TGuiSearchFrontEnd::ShowCatalogueError(const QString& message, const QString& libraryName,
                                             ErrorAnswered answered)
 {
+    OpenErrorBox(message, libraryName, true, std::move(answered));
+}
+
+void TGuiSearchFrontEnd::ShowNetworkDown(const QString& firstFailure, ErrorAnswered answered)
+{
+    // Later failures of this kind pass without a box anyway: nothing to silence.
+    OpenErrorBox(kNetworkDown, firstFailure, false, std::move(answered));
+}
+
+void TGuiSearchFrontEnd::OpenErrorBox(const QString& text, const QString& detail, bool offerSilence,
+                                      ErrorAnswered answered)
+{
     // The message comes from the server (its status line) or from the
     // network library: it is shown as it stands, never as markup.
-    auto* box = MakePlainMessageBox(QMessageBox::Critical, owner_, ApplicationTitle(), message);
-    box->setInformativeText(libraryName);
+    auto* box = MakePlainMessageBox(QMessageBox::Critical, owner_, ApplicationTitle(), text);
+    box->setInformativeText(detail);
     box->setStandardButtons(QMessageBox::Ok);
     QPushButton* cancel = box->addButton(kCancelSearchCaption, QMessageBox::RejectRole);
     box->setDefaultButton(QMessageBox::Ok);
     // Escape and the title bar's close button mean OK, never "stop".
     box->setEscapeButton(QMessageBox::Ok);
-    box->setCheckBox(new QCheckBox(kSilenceLibraryCaption, box));
+    if (offerSilence)
+        box->setCheckBox(new QCheckBox(kSilenceLibraryCaption, box));
     KeepMessageBoxPlain(*box);
     box->setAttribute(Qt::WA_DeleteOnClose);
     // The worker waits until the box is closed, but the window's event loop
@@ -33,7 +46,7 @@ void TGuiSearchFrontEnd::ShowCatalogueError(const QString& message, const QStrin
     QObject::connect(box, &QMessageBox::finished, box, [box, cancel, answered = std::move(answered)] {
         TCatalogueErrorChoice choice;
         choice.cancelSearch = box->clickedButton() == cancel;
-        choice.silenceLibrary = box->checkBox()->isChecked();
+        choice.silenceLibrary = box->checkBox() != nullptr && box->checkBox()->isChecked();
         answered(choice);
     });
     errorBox_ = box;

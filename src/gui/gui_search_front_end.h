@@ -12,7 +12,8 @@ class QWidget;
 // The window's side of a search: its messages in modal boxes over the
 // window. A catalogue failure is shown while the worker that met it waits;
 // the other workers go on delivering meanwhile. Its box offers a way out:
-// stop the search, or let this library's later failures pass.
+// stop the search, or let this library's later failures pass. A search
+// without a network has one box, which offers the stop.
 class TGuiSearchFrontEnd final : public TSearchFrontEnd
 {
 public:
@@ -26,6 +27,7 @@ public:
     void ShowMissingKeyWarning(const QString& text) override;
     void ShowCatalogueError(const QString& message, const QString& libraryName,
                             ErrorAnswered answered) override;
+    void ShowNetworkDown(const QString& firstFailure, ErrorAnswered answered) override;
     void DismissCatalogueError() override;
     void ShowSearchNotice(const QString& text) override;
     void ShowCacheProblem(const QString& text) override;
@@ -39,6 +41,8 @@ public:
     }
 
 private:
+    void OpenErrorBox(const QString& text, const QString& detail, bool offerSilence, ErrorAnswered answered);
+
     QWidget* owner_;
     std::function<void(const QString&)> noticeDisplay_;
     std::function<void(const QString&)> cacheProblemDisplay_;

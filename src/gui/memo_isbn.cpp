@@ -11,6 +11,8 @@ bool HoldsText(const QMimeData* source)
 
 } // namespace
 
+TMemoIsbn::TMemoIsbn(QWidget* parent) : QPlainTextEdit(parent) { setTabChangesFocus(true); }
+
 bool TMemoIsbn::canInsertFromMimeData(const QMimeData* source) const
 {
     return HoldsText(source) && QPlainTextEdit::canInsertFromMimeData(source);

@@ -307,16 +307,28 @@ QByteArray THttpClient::Send(const QString& url, const QByteArray* body, const Q
 
     if (code == CURLE_ABORTED_BY_CALLBACK || aborted_.load())
         throw HttpError(CancelledMessage(url), HttpError::TKind::Cancelled);
-    if (transfer.overCap || code == CURLE_FILESIZE_EXCEEDED)
+    const auto reached = [this] {
+        if (reachObserver_)
+            reachObserver_();
+    };
+    if (transfer.overCap || code == CURLE_FILESIZE_EXCEEDED) {
+        reached();
         throw HttpError(Explained(QStringLiteral("応答が大きすぎます"),
                                   QStringLiteral("The answer from %1 is larger than %2 bytes.").arg(url).arg(maxBodySize_)));
+    }
     if (code != CURLE_OK) {
         const QString detail = errorText[0] != '\0' ? QString::fromUtf8(errorText).trimmed()
                                                     : QString::fromUtf8(curl_easy_strerror(code));
         curl_off_t connectTime = 0;
         curl_easy_getinfo(Easy(curl_), CURLINFO_CONNECT_TIME_T, &connectTime);
-        throw TransferError(code, detail, connectTime > 0);
+        const HttpError error = TransferError(code, detail, connectTime > 0);
+        // A request that failed before it left (a scheme we do not speak)
+        // says nothing about the network either.
+        if (!error.IsUnreachable() && (error.kind() != HttpError::TKind::Other || connectTime > 0))
+            reached();
+        throw error;
     }
+    reached();
 
     long status = 0;
     curl_easy_getinfo(Easy(curl_), CURLINFO_RESPONSE_CODE, &status);

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 
 // The HTTP client of one worker: plain GETs (and form POSTs) that reuse one connection per
 // server (keep-alive), optionally through an HTTP proxy with Basic
@@ -42,6 +43,11 @@ public:
     // `total` bounds a whole request, redirects included.
     void SetTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds total);
     void SetMaxBodySize(qint64 bytes);
+    // Called on the requesting thread after every request that got to its
+    // host: an answer of any status, or a failure after the connection was
+    // made; not after one that could not resolve or connect, nor one cut
+    // short by us. A search learns from it that the network is there.
+    void SetReachObserver(std::function<void()> observer) { reachObserver_ = std::move(observer); }
 
     // GETs the URL, following redirects, and returns the whole body of the
     // final answer.
@@ -74,4 +80,5 @@ private:
     std::chrono::milliseconds connectTimeout_ = kDefaultConnectTimeout;
     std::chrono::milliseconds totalTimeout_ = kDefaultTotalTimeout;
     qint64 maxBodySize_ = kDefaultMaxBodySize;
+    std::function<void()> reachObserver_;
 };

@@ -26,7 +26,7 @@ void TAmazonSearchThread::Search(THttpClient& client)
             return;
         // Read before every batch: a key changed meanwhile reaches the next one.
         const TAwsKeys keys = Config->GetAwsKeys();
-        Failure.clear();
+        Failure = TItemLookupFailure();
         Books = LookupItems(ToCommaText(batch), client, keys.accessKeyId, keys.secretAccessKey, host, &Failure);
         if (isInterruptionRequested())
             return;
@@ -41,6 +41,8 @@ void TAmazonSearchThread::UpdateResult()
     if (isInterruptionRequested())
         return;
     Driver().DeliverAmazonData(Books, BatchSize);
-    if (!Failure.isEmpty())
-        Driver().NoteQuietFailure(kSourceName, BatchSize, Failure);
+    if (!Failure.message.isEmpty()) {
+        Driver().NoteQuietFailure(*this, kSourceName, BatchSize, Failure.message,
+                                  Failure.unreachable ? TLookupFailureKind::Unreachable : TLookupFailureKind::Other);
+    }
 }

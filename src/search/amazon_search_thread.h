@@ -1,5 +1,6 @@
 #pragma once
 
+#include "amazon/item_lookup.h"
 #include "results/book_data.h"
 #include "search/search_worker.h"
 
@@ -34,5 +35,5 @@ private:
     QList<TBookData> Books;
     qsizetype BatchSize = 0;
     // Why the batch has no records, when every try of it failed.
-    QString Failure;
+    TItemLookupFailure Failure;
 };

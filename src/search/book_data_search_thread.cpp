@@ -44,13 +44,13 @@ public:
         return sinceDelivery_.elapsed() < kNdlDeliveryInterval.count() ? !worker_.isInterruptionRequested() : Flush();
     }
 
-    bool Fail(const QStringList& isbns, const QString& message)
+    bool Fail(const QStringList& isbns, const QString& message, TLookupFailureKind kind)
     {
         QStringList rows;
         for (const QString& isbn : isbns)
             rows += QStringList(queue_.occurrences.value(isbn), isbn);
         // What came before the failure is on screen before its box.
-        return !worker_.isInterruptionRequested() && Flush() && worker_.Report(kNdlSourceName, message)
+        return !worker_.isInterruptionRequested() && Flush() && worker_.Report(kNdlSourceName, message, kind)
                && worker_.DeliverFailure(rows, message);
     }
 
@@ -115,7 +115,7 @@ bool TBookDataSearchThread::SearchBatch(const QStringList& batch, THttpClient& c
     } catch (const QuillmoorError& error) {
         if (isInterruptionRequested())
             return false;
-        return Report(kOpenBdSourceName, error.message()) && DeliverFailure(asked, error.message())
+        return Report(kOpenBdSourceName, error.message(), FailureKindOf(error)) && DeliverFailure(asked, error.message())
                && Deliver(nothingToAsk, nothingToAsk.size());
     }
     if (isInterruptionRequested())
@@ -176,7 +176,7 @@ bool TBookDataSearchThread::AskNdlBatch(QStringList& rest, bool& batching, TNdlA
     try {
         outcome = LookupNdlBatch(batch, baseUrl, fetch);
     } catch (const QuillmoorError& error) {
-        return answers.Fail(batch, error.message());
+        return answers.Fail(batch, error.message(), FailureKindOf(error));
     }
     if (isInterruptionRequested())
         return false;
@@ -208,7 +208,7 @@ bool TBookDataSearchThread::AskNdlSingle(const QString& isbn, TNdlAnswers& answe
     try {
         found = ndlCaller_->Call([&] { return LookupNdl(isbn, client, settings_.ndlBaseUrl); });
     } catch (const QuillmoorError& error) {
-        return answers.Fail({isbn}, error.message());
+        return answers.Fail({isbn}, error.message(), FailureKindOf(error));
     }
     return !isInterruptionRequested() && answers.Take(isbn, found);
 }
@@ -237,9 +237,9 @@ bool TBookDataSearchThread::DeliverFailure(const QStringList& isbns, const QStri
     return !isInterruptionRequested();
 }
 
-bool TBookDataSearchThread::Report(const QString& sourceName, const QString& message)
+bool TBookDataSearchThread::Report(const QString& sourceName, const QString& message, TLookupFailureKind kind)
 {
     // Returns when the user has seen it; the user may have stopped the search.
-    Driver().ReportLookupFailure(*this, sourceName, message);
+    Driver().ReportLookupFailure(*this, sourceName, message, kind);
     return !isInterruptionRequested();
 }

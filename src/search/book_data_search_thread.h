@@ -2,6 +2,7 @@
 
 #include "bookdata/book_facts.h"
 #include "pacing/polite_caller.h"
+#include "search/lookup_failure_kind.h"
 #include "search/search_worker.h"
 
 #include <QHash>
@@ -75,7 +76,7 @@ private:
     // `provisional`: shown now, but still waiting for NDL.
     bool Deliver(const QList<TBookData>& books, qsizetype answered, const QList<TBookData>& provisional = {});
     bool DeliverFailure(const QStringList& isbns, const QString& message);
-    bool Report(const QString& sourceName, const QString& message);
+    bool Report(const QString& sourceName, const QString& message, TLookupFailureKind kind);
 
     QStringList Isbns;
     TBookDataSearchSettings settings_;

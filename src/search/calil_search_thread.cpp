@@ -257,7 +257,7 @@ void TCalilSearchThread::Start(THttpClient& client, const TCalilBlock& block)
         return;
     } catch (const QuillmoorError& error) {
         if (!isInterruptionRequested())
-            Fail(session->pending, RequestFailure(error.message()), true);
+            Fail(session->pending, RequestFailure(error.message()), true, FailureKindOf(error));
         return;
     }
     if (isInterruptionRequested())
@@ -276,7 +276,7 @@ void TCalilSearchThread::Poll(THttpClient& client, TSession& session)
         answer = ParseCalilCheckAnswer(caller_->Call([&] { return client.Get(url); }));
     } catch (const QuillmoorError& error) {
         if (!isInterruptionRequested())
-            Fail(session.pending, RequestFailure(error.message()), true);
+            Fail(session.pending, RequestFailure(error.message()), true, FailureKindOf(error));
         session.pending.clear();
         return;
     }
@@ -352,10 +352,11 @@ void TCalilSearchThread::FailQueued(const QString& message, QList<TPairKey> pair
     Fail(pairs, message, true);
 }
 
-void TCalilSearchThread::Fail(const QList<TPairKey>& pairs, const QString& message, bool report)
+void TCalilSearchThread::Fail(const QList<TPairKey>& pairs, const QString& message, bool report,
+                              TLookupFailureKind kind)
 {
     if (report && !isInterruptionRequested())
-        Driver().ReportLookupFailure(*this, kSourceName, message);
+        Driver().ReportLookupFailure(*this, kSourceName, message, kind);
     std::vector<TPair> failed;
     for (const TPairKey& pair : pairs)
         failed.push_back({pair.first, pair.second, TLibraryAnswer::Failure(message)});

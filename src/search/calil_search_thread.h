@@ -3,6 +3,7 @@
 #include "calil/calil_session_plan.h"
 #include "pacing/polite_caller.h"
 #include "results/library_answer.h"
+#include "search/lookup_failure_kind.h"
 #include "search/search_worker.h"
 
 #include <QHash>
@@ -105,7 +106,8 @@ private:
     void Poll(THttpClient& client, TSession& session);
     // Takes what the answer completes; false when the session is over.
     bool Take(const TCalilCheckAnswer& answer, TSession& session);
-    void Fail(const QList<std::pair<QString, QString>>& pairs, const QString& message, bool report);
+    void Fail(const QList<std::pair<QString, QString>>& pairs, const QString& message, bool report,
+              TLookupFailureKind kind = TLookupFailureKind::Other);
     // The budget cannot be kept: nothing more is started, and every pair
     // still to be asked fails, with these, under one report.
     void FailQueued(const QString& message, QList<std::pair<QString, QString>> pairs = {});

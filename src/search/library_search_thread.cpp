@@ -56,20 +56,22 @@ void TLibrarySearchThread::Search(THttpClient& client)
         // An answer that arrives after the search was stopped is dropped.
         if (isInterruptionRequested())
             return;
-        if (failure && failure->IsUnreachable() && heldReport) {
+        // Once the search has told that the network is down, a host that
+        // cannot be reached is not asked a second time.
+        if (failure && failure->IsUnreachable() && (heldReport || Reach().NetworkDown())) {
             GiveUp(i, failure->message);
             return;
         }
         if (heldReport)
-            Report(*std::exchange(heldReport, std::nullopt));
+            Report(*std::exchange(heldReport, std::nullopt), TLookupFailureKind::Unreachable);
         if (failure && failure->IsUnreachable())
             heldReport = failure->message;
         else if (failure)
-            Report(failure->message);
+            Report(failure->message, TLookupFailureKind::Other);
         Deliver({Isbns[i]}, failure ? TLibraryAnswer::Failure(failure->message) : TLibraryAnswer::FromSearchResult(result));
     }
     if (heldReport)
-        Report(*heldReport);
+        Report(*heldReport, TLookupFailureKind::Unreachable);
 }
 
 void TLibrarySearchThread::GiveUp(qsizetype index, const QString& failure)
@@ -77,12 +79,12 @@ void TLibrarySearchThread::GiveUp(qsizetype index, const QString& failure)
     Deliver({Isbns[index]}, TLibraryAnswer::Failure(failure));
     // Every cell first, then the one box, which may wait long for the user.
     Deliver(Isbns.mid(index + 1), TLibraryAnswer::Failure(kNotAskedReason));
-    Report(kNotAskedReason + QStringLiteral(": ") + failure);
+    Report(kNotAskedReason + QStringLiteral(": ") + failure, TLookupFailureKind::Unreachable);
 }
 
-void TLibrarySearchThread::Report(const QString& message)
+void TLibrarySearchThread::Report(const QString& message, TLookupFailureKind kind)
 {
-    Driver().ReportLookupFailure(*this, Library->GetName(), message);
+    Driver().ReportLookupFailure(*this, Library->GetName(), message, kind);
 }
 
 void TLibrarySearchThread::Deliver(const QStringList& isbns, const TLibraryAnswer& answer)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "results/library_answer.h"
+#include "search/lookup_failure_kind.h"
 #include "search/search_worker.h"
 
 #include <QStringList>
@@ -19,7 +20,8 @@ class TBaseLib;
 // until the next request shows whether the host can be reached: if it
 // cannot, one report for the library takes the place of both; if it gives
 // an answer of any kind, the held report goes out as it would have; after
-// the last ISBN, it goes out then.
+// the last ISBN, it goes out then. Once the search has found the network
+// down, the first such failure gives the library up.
 class TLibrarySearchThread final : public TSearchWorker
 {
     Q_OBJECT
@@ -39,7 +41,7 @@ private:
     void Search(THttpClient& client) override;
     // The ISBN at `index` met the second unreachable failure in a row.
     void GiveUp(qsizetype index, const QString& failure);
-    void Report(const QString& message);
+    void Report(const QString& message, TLookupFailureKind kind);
     // Delivers the same answer for each ISBN, on the main thread.
     void Deliver(const QStringList& isbns, const TLibraryAnswer& answer);
 

@@ -13,6 +13,7 @@
 #include "search/main_thread_call.h"
 #include "search/search_front_end.h"
 #include "search/search_list.h"
+#include "search/search_reach.h"
 
 #include <QCoreApplication>
 #include <QScopeGuard>
@@ -23,7 +24,14 @@
 TSearchDriver::TSearchDriver(TAppConfig& config, TResultsTable& table, TSearchFrontEnd& frontEnd,
                              QObject* parent)
     : QObject(parent), config_(config), table_(table), frontEnd_(frontEnd),
-      failureReports_(frontEnd, [this] { ActionIsbnSearchCancelExecute(); })
+      failureReports_(
+          frontEnd, [this] { ActionIsbnSearchCancelExecute(); },
+          [this] {
+              std::vector<const QThread*> workers;
+              for (const auto& worker : running_)
+                  workers.push_back(worker.get());
+              return workers;
+          })
 {
     flushTimer_.setInterval(2000);
     connect(&flushTimer_, &QTimer::timeout, this, &TSearchDriver::FlushCache);
@@ -79,7 +87,9 @@ void TSearchDriver::ActionIsbnFindExecute(const QStringList& memoLines, TCacheSe
     expected_ = 0;
     delivered_ = 0;
     failed_ = 0;
-    failureReports_.StartSearch();
+    // Old workers still winding down keep the reach of their own search.
+    reach_ = std::make_shared<TSearchReach>(this, [this] { failureReports_.HostReached(); });
+    failureReports_.StartSearch(reach_);
     StartCacheSession(reading, source, names);
 
     // What the cache knows fresh is on screen at once; the rest is asked.
@@ -197,6 +207,7 @@ void TSearchDriver::ActionIsbnSearchCancelExecute()
 {
     for (const auto& worker : running_)
         worker->requestInterruption();
+    failureReports_.SearchStopped();
     // A stopped search waits for nothing any more.
     frontEnd_.ShowSearchNotice(QString());
     SetCommandState(true, true, false);
@@ -209,6 +220,7 @@ void TSearchDriver::SearchThreadFinished(TSearchWorker* worker)
     if (found != running_.end()) {
         finished_.push_back(std::move(*found));
         running_.erase(found);
+        failureReports_.WorkerFinished();
     }
     if (running_.empty() && !starting_) {
         flushTimer_.stop();
@@ -266,12 +278,13 @@ void TSearchDriver::DeliverAmazonData(const QList<TBookData>& books, qsizetype a
     Q_EMIT ProgressChanged(delivered_, expected_);
 }
 
-void TSearchDriver::NoteQuietFailure(const QString& sourceName, qsizetype count, const QString& message)
+void TSearchDriver::NoteQuietFailure(const QThread& worker, const QString& sourceName, qsizetype count,
+                                     const QString& message, TLookupFailureKind kind)
 {
     if (shuttingDown_)
         return;
     failed_ += int(count);
-    frontEnd_.ShowQuietFailure(sourceName, message);
+    failureReports_.ReportQuiet(worker, sourceName, message, kind);
 }
 
 void TSearchDriver::DeliverBookDataFailure(const QStringList& isbns, const QString& message)
@@ -286,9 +299,9 @@ void TSearchDriver::DeliverBookDataFailure(const QStringList& isbns, const QStri
 }
 
 void TSearchDriver::ReportLookupFailure(const QThread& worker, const QString& sourceName,
-                                       const QString& message)
+                                       const QString& message, TLookupFailureKind kind)
 {
-    failureReports_.Report(this, worker, sourceName, message);
+    failureReports_.Report(this, worker, sourceName, message, kind);
 }
 
 void TSearchDriver::ShowSearchNotice(const QString& text)
@@ -336,6 +349,7 @@ void TSearchDriver::SetCommandState(bool find, bool clear, bool cancel)
 
 void TSearchDriver::StartWorker(std::unique_ptr<TSearchWorker> worker)
 {
+    worker->SetSearchReach(reach_);
     connect(worker.get(), &QThread::finished, this, &TSearchDriver::ReleaseFinishedWorkers,
             Qt::QueuedConnection);
     worker->start();

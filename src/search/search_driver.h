@@ -4,6 +4,7 @@
 #include "results/book_data.h"
 #include "search/cache_session.h"
 #include "search/failure_reports.h"
+#include "search/lookup_failure_kind.h"
 
 #include <QList>
 #include <QObject>
@@ -19,6 +20,7 @@ class TServiceClock;
 struct TProxySettings;
 class TResultsTable;
 class TSearchFrontEnd;
+class TSearchReach;
 class TSearchWorker;
 
 // Turns the memo's lines into a running search and brings the commands back
@@ -107,15 +109,19 @@ public:
     // A source whose failures stay silent in the window (the bookseller's)
     // could not look `count` ISBNs up: they count as failed lookups, and a
     // front end that tells of failures without a box (the command line)
-    // tells of it.
-    void NoteQuietFailure(const QString& sourceName, qsizetype count, const QString& message);
+    // tells of it, as TFailureReports lets it.
+    void NoteQuietFailure(const QThread& worker, const QString& sourceName, qsizetype count, const QString& message,
+                          TLookupFailureKind kind);
     // A keyless source could not look these ISBNs up: each counts as an
     // answer and as a failed lookup.
     void DeliverBookDataFailure(const QStringList& isbns, const QString& message);
     // From a worker's thread: a request to a library or another source
     // (named as the user knows it) failed. Returns when the user has seen
-    // it, or at once when it is to pass without a box.
-    void ReportLookupFailure(const QThread& worker, const QString& sourceName, const QString& message);
+    // it, or when it is to pass without a box (see TFailureReports: one
+    // that never got to its host may wait until the search knows whether
+    // any request does).
+    void ReportLookupFailure(const QThread& worker, const QString& sourceName, const QString& message,
+                             TLookupFailureKind kind = TLookupFailureKind::Other);
     // From a worker's thread: a word on how the search goes, for the status
     // bar or the terminal; an empty text takes it away.
     void ShowSearchNotice(const QString& text);
@@ -144,6 +150,8 @@ private:
     TResultsTable& table_;
     TSearchFrontEnd& frontEnd_;
     TFailureReports failureReports_;
+    // What the current search knows of the network; its workers share it.
+    std::shared_ptr<TSearchReach> reach_;
     std::optional<TBookDataSource> sourceOverride_;
     std::shared_ptr<const TServiceClock> serviceClock_;
     TLookupCache* cache_ = nullptr;

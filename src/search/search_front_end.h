@@ -39,6 +39,23 @@ public:
         Q_UNUSED(sourceName);
         Q_UNUSED(message);
     }
+    // No request of the search has got to its host, from any source: one
+    // message for all of them, in place of one per source, with the first
+    // failure ("source: reason"). Answered as a catalogue failure is; a
+    // front end without a word of its own shows it as one.
+    virtual void ShowNetworkDown(const QString& firstFailure, ErrorAnswered answered)
+    {
+        ShowCatalogueError(NetworkDownText(firstFailure), QString(), std::move(answered));
+    }
+    // The same, when only sources that fail silently in the window failed.
+    virtual void ShowQuietNetworkDown(const QString& firstFailure) { Q_UNUSED(firstFailure); }
+
+    static inline const QString kNetworkDown = QStringLiteral("ネットワークに接続できません");
+    // "ネットワークに接続できません (三鷹市立図書館: 接続できません (...))"
+    static QString NetworkDownText(const QString& firstFailure)
+    {
+        return QStringLiteral("%1 (%2)").arg(kNetworkDown, firstFailure);
+    }
     // The program is closing: a failure still shown goes away unanswered.
     virtual void DismissCatalogueError() {}
     // A word on how the search goes ("カーリルの上限のため 14:05 まで待機中"),

@@ -25,6 +25,7 @@ void TSearchWorker::run()
 {
     try {
         THttpClient client;
+        client.SetReachObserver([reach = reach_] { reach->NoteReached(); });
         if (proxy_.use) {
             client.SetProxyServer(proxy_.server);
             client.SetProxyPort(proxy_.port);

@@ -1,18 +1,21 @@
 #pragma once
 
 #include "config/app_config.h"
+#include "search/search_reach.h"
 
 #include <QThread>
 
+#include <memory>
 #include <mutex>
 
 class THttpClient;
 class TSearchDriver;
 
-// What both workers share: an HTTP client of their own, set up with the
+// What every worker shares: an HTTP client of their own, set up with the
 // proxy settings taken when the search started and released on every way
-// out; a report to the driver as the very last act, on every way out; and a
-// way for the driver to cut a transfer short when the program closes.
+// out, that tells the search whenever a request got to its host; a report
+// to the driver as the very last act, on every way out; and a way for the
+// driver to cut a transfer short when the program closes.
 class TSearchWorker : public QThread
 {
     Q_OBJECT
@@ -27,6 +30,9 @@ public:
     // Waits until the thread has ended; after it the object may be deleted.
     void WaitUntilEnded();
 
+    // What the search knows of the network. Set before the thread starts.
+    void SetSearchReach(std::shared_ptr<TSearchReach> reach) { reach_ = std::move(reach); }
+
 protected:
     TSearchWorker(TSearchDriver& driver, const TProxySettings& proxy);
 
@@ -35,6 +41,7 @@ protected:
     virtual void Search(THttpClient& client) = 0;
 
     TSearchDriver& Driver() const { return driver_; }
+    const TSearchReach& Reach() const { return *reach_; }
 
 private:
     void run() final;
@@ -42,6 +49,7 @@ private:
 
     TSearchDriver& driver_;
     const TProxySettings proxy_;
+    std::shared_ptr<TSearchReach> reach_ = std::make_shared<TSearchReach>();
     std::mutex clientMutex_;
     THttpClient* client_ = nullptr; // while run() holds one
     bool aborted_ = false;

@@ -149,6 +149,34 @@ TEST_F(CliRun, ACatalogueThatCannotBeReachedIsOneLineNotOnePerIsbn)
         EXPECT_TRUE(row.endsWith(QStringLiteral(",,,,,エラー,×"))) << row.toStdString();
 }
 
+TEST_F(CliRun, WithoutANetworkTheWholeSearchIsOneLine)
+{
+    env.RefuseEveryConnection();
+    QByteArray input;
+    for (int i = 1; i <= 5; ++i)
+        input += NumberedIsbn(i).toLatin1() + '\n';
+    const auto run = [&](const QString& config) {
+        return Run({QStringLiteral("--config"), config, QStringLiteral("--encoding"), QStringLiteral("utf-8")}, input);
+    };
+
+    const CliOutcome keyless = run(env.WriteSettings({kInagi, kMatsue}, /*withAccessKey=*/false,
+                                                     SearchEnvironment::kOpenBdSource));
+    EXPECT_EQ(keyless.exitCode, 4) << keyless.err.toStdString();
+    const QStringList lines = keyless.err.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1) << keyless.err.toStdString();
+    EXPECT_TRUE(lines.first().startsWith(QStringLiteral("quillmoor-cli: ネットワークに接続できません ("))) << lines.first().toStdString();
+    const QStringList rows = keyless.outText().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).mid(1);
+    ASSERT_EQ(rows.size(), 5);
+    for (const QString& row : rows)
+        EXPECT_TRUE(row.endsWith(QStringLiteral(",エラー,エラー,エラー,エラー,エラー,エラー"))) << row.toStdString();
+
+    // The bookseller's given-up batches, a line each otherwise, are in that line too.
+    const CliOutcome withBookseller = run(env.WriteSettings({kInagi, kMatsue}));
+    EXPECT_EQ(withBookseller.exitCode, 4);
+    EXPECT_EQ(withBookseller.err.count(u'\n'), 1) << withBookseller.err.toStdString();
+    EXPECT_TRUE(withBookseller.err.startsWith(QStringLiteral("quillmoor-cli: ネットワークに接続できません ("))) << withBookseller.err.toStdString();
+}
+
 TEST_F(CliRun, AMissingAccessKeyStopsBeforeAnyRequest)
 {
     const QString config = env.WriteSettings({kMatsue}, /*withAccessKey=*/false);

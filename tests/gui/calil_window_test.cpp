@@ -161,8 +161,10 @@ protected:
     QColor Background(int column, int row)
     {
         const QImage picture = grid().viewport()->grab().toImage();
+        // The left edge: columns fitted to their text may reach past the
+        // right edge of the grid.
         const QRect rect = grid().CellRect(column, row);
-        return picture.pixelColor(rect.right() - 1, rect.bottom() - 1);
+        return picture.pixelColor(rect.left() + 1, rect.bottom() - 1);
     }
 
     std::shared_ptr<const TServiceClock> clock;

@@ -1,4 +1,5 @@
 #include "gui/form_main.h"
+#include "gui/grid_books.h"
 #include "gui/help_window.h"
 #include "gui/memo_lines.h"
 #include "gui/quillmoor_application.h"
@@ -154,4 +155,22 @@ TEST_F(FormMainMemo, PastingWithoutTextOnTheClipboardChangesNothing)
     QTest::keyClick(form.MemoIsbn, Qt::Key_V, Qt::ControlModifier);
     form.ActionPopupIsbnPaste->trigger();
     EXPECT_EQ(Lines(), QStringList({QStringLiteral("9784101010014")}));
+}
+
+TEST_F(FormMainMemo, TabAndShiftTabLeaveTheMemoWithoutTypingATab)
+{
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    SetLines({QStringLiteral("4101010137")});
+    form.MemoIsbn->setFocus();
+    ASSERT_TRUE(form.MemoIsbn->hasFocus());
+
+    QTest::keyClick(form.MemoIsbn, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), form.ButtonIsbnFind);
+    form.MemoIsbn->setFocus();
+    QTest::keyClick(form.MemoIsbn, Qt::Key_Backtab, Qt::ShiftModifier);
+    // Back round the window to the results.
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(form.GridBooks));
+    EXPECT_EQ(Lines(), QStringList{QStringLiteral("4101010137")});
 }

@@ -204,6 +204,28 @@ TEST_F(FormMainSearch, ACatalogueFailureIsShownInACriticalBoxWhileTheSearchGoesO
     EXPECT_EQ(Commands(), kAtRest);
 }
 
+TEST_F(FormMainSearch, WithoutANetworkOneBoxSaysSo)
+{
+    env.RefuseEveryConnection();
+    Open({kMatsue, kMitaka});
+    QStringList shown;
+    WhenModal<QMessageBox>([&](QMessageBox* box) {
+        shown.append(box->text());
+        // Nothing left to silence: later failures of the kind pass anyway.
+        EXPECT_EQ(box->checkBox(), nullptr);
+        box->button(QMessageBox::Ok)->click();
+    });
+    Find({kKokoro, kBotchan});
+    // A second box would keep its worker, and so the search, waiting.
+    ASSERT_TRUE(Finished());
+    EXPECT_EQ(shown, QStringList{QStringLiteral("ネットワークに接続できません")});
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    for (int row = 1; row <= 2; ++row) {
+        EXPECT_EQ(form->GridBooks->GetCellText(5, row), QStringLiteral("エラー"));
+        EXPECT_EQ(form->GridBooks->GetCellText(6, row), QStringLiteral("エラー"));
+    }
+}
+
 TEST_F(FormMainSearch, TheFailureBoxOffersAWayOutOfTheSearch)
 {
     // Three dead catalogues, two ISBNs: without a way out the user would

@@ -88,6 +88,8 @@ public:
     }
     // SRU queries with more than one isbn term get "illegal query syntax".
     void RefuseBatches(bool refuse);
+    // A host that has gone: connections to its port are refused.
+    void RefuseConnections() { server_.Stop(); }
     // At most this many records on an SRU page, whatever maximumRecords
     // asks; 0: as asked.
     void SetSruPageSize(int records);

@@ -62,6 +62,9 @@ public:
         control_.AnswerBusy(status, count, retryAfter);
     }
 
+    // A host that has gone: connections to its port are refused.
+    void RefuseConnections() { server_.Stop(); }
+
     // "http://127.0.0.1:<port>": the value for the endpoint table's openBD entry.
     QString baseUrl() const { return server_.baseUrl(); }
 

@@ -33,3 +33,12 @@ void SearchEnvironment::LoadSettings(TAppConfig& config, const QStringList& libr
 {
     config.Load(WriteSettings(libraries, withAccessKey, extra));
 }
+
+void SearchEnvironment::RefuseEveryConnection()
+{
+    for (const CatalogueKind kind : AllCatalogueKinds())
+        catalogues_.at(kind).RefuseConnections();
+    bookseller_.Stop();
+    openBd_.RefuseConnections();
+    ndl_.RefuseConnections();
+}

@@ -40,6 +40,9 @@ public:
     void LoadSettings(TAppConfig& config, const QStringList& libraries, bool withAccessKey = true,
                       const QString& extra = QString());
 
+    // The network is down: every fake refuses connections from now on.
+    void RefuseEveryConnection();
+
     const TempFolder& folder() const { return folder_; }
 
 private:
