@@ -4,7 +4,9 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quillmoor)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Quillmoor developers")
-set(CPACK_PACKAGE_CONTACT "Quillmoor developers <quillmoor@example.org>")
+# We have no mail domain: .invalid is reserved for addresses that reach no
+# one, so this one claims nobody else's.
+set(CPACK_PACKAGE_CONTACT "Quillmoor developers <developers@quillmoor.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "find out which public libraries hold the books on an ISBN list")
 set(CPACK_PACKAGE_DESCRIPTION
@@ -17,7 +19,11 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # quillmoor_<version>_amd64.deb
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://quillmoor.example.org/")
+# As Debian ships programs: without their symbols, in folders anyone may
+# read.
+set(CPACK_STRIP_FILES ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 # The libraries the programs link come from dpkg-shlibdeps. Qt loads these
 # plugins only at run time, where dpkg-shlibdeps cannot see them: the SQLite
 # driver of the lookup cache, the window system and the SVG icons.

@@ -2,55 +2,8 @@
 
 #include "cli/usage_error.h"
 
-#include "version_table.h"
-
-QString CliUsage()
-{
-    return QStringLiteral(
-        "Usage: quillmoor-cli [--config FILE] [--libraries NAME[,NAME...]]\n"
-        "                     [--book-data amazon|openbd|none] [--no-amazon]\n"
-        "                     [--output FILE] [--encoding cp932|utf-8] [--bom]\n"
-        "                     [--quiet] [--refresh | --no-cache] [ISBN_FILE | -]\n"
-        "       quillmoor-cli [--config FILE] --list-libraries [PREFECTURE]\n"
-        "       quillmoor-cli --help | -h | --version\n"
-        "\n"
-        "Looks the ISBNs of ISBN_FILE (UTF-8, one per line; standard input when it\n"
-        "is \"-\" or missing) up at the book-data source of the settings (the\n"
-        "bookseller unless chosen otherwise) and in the selected library\n"
-        "catalogues, and writes the results table as CSV (CR LF; Shift_JIS unless\n"
-        "--encoding, --bom or a terminal says otherwise).\n"
-        "\n"
-        "  --config FILE         settings file to use instead of the default one\n"
-        "  --libraries NAMES     comma-separated library names for this run only\n"
-        "  --book-data SOURCE    who fills title, price, date and rank for this run:\n"
-        "                        amazon (needs the access key), openbd (openBD and\n"
-        "                        NDL Search, no key), none (libraries only)\n"
-        "  --no-amazon           the same as --book-data none\n"
-        "  --output FILE         write the CSV there instead of standard output\n"
-        "  --encoding ENCODING   cp932 (Shift_JIS, as spreadsheet programs in Japan\n"
-        "                        expect it; the default) or utf-8 (the default on a\n"
-        "                        terminal); also shift_jis, utf8, in any case\n"
-        "  --bom                 UTF-8 beginning with a byte-order mark\n"
-        "  --quiet               no progress on standard error\n"
-        "  --refresh             ask every source again instead of taking answers\n"
-        "                        remembered from earlier searches (and remember the new)\n"
-        "  --no-cache            neither take nor remember answers for this run\n"
-        "  --list-libraries [PREFECTURE]\n"
-        "                        print every library that can be named, one a line:\n"
-        "                        name, TAB, prefecture, TAB, how it is asked\n"
-        "                        (catalogue, or calil:SYSTEM_ID); with a Calil key,\n"
-        "                        the prefecture's libraries at Calil too\n"
-        "  --help, -h            show this text\n"
-        "  --version             show the version\n"
-        "\n"
-        "Exit status: 0 done, 1 failure, 2 usage error, 3 missing access key id,\n"
-        "4 some lookups failed, 130 interrupted.\n");
-}
-
-QString CliVersion()
-{
-    return QStringLiteral("quillmoor-cli %1").arg(QString::fromLatin1(QUILLMOOR_VERSION_STRING));
-}
+#include <QCommandLineOption>
+#include <QCommandLineParser>
 
 TCsvEncoding CsvEncodingFor(const TCliOptions& options, bool toTerminal)
 {
@@ -83,59 +36,111 @@ TBookDataSource BookDataSourceOption(const QString& value)
     throw UsageError(QStringLiteral("--book-data takes amazon, openbd or none, not %1").arg(value));
 }
 
-} // namespace
-
-TCliOptions ParseCliOptions(const QStringList& arguments)
+// Every option as the user may write it; the help text is CliUsage(), not
+// the parser's own.
+struct TOptionTable
 {
-    TCliOptions options;
-    bool inputSeen = false;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& argument = arguments[i];
-        const auto value = [&]() -> QString {
-            if (i + 1 >= arguments.size())
-                throw UsageError(QStringLiteral("%1 needs a value").arg(argument));
-            return arguments[++i];
-        };
-        if (argument == u"--help" || argument == u"-h") {
-            options.help = true;
-        } else if (argument == u"--version") {
-            options.version = true;
-        } else if (argument == u"--encoding") {
-            options.encoding = EncodingOption(value());
-        } else if (argument == u"--bom") {
-            options.byteOrderMark = true;
-        } else if (argument == u"--config") {
-            options.configFile = value();
-        } else if (argument == u"--libraries") {
-            QStringList names;
-            for (const QString& name : value().split(u',', Qt::SkipEmptyParts))
-                names.append(name.trimmed());
-            options.libraries = names;
-        } else if (argument == u"--no-amazon") {
-            options.noAmazon = true;
-        } else if (argument == u"--book-data") {
-            options.bookData = BookDataSourceOption(value());
-        } else if (argument == u"--output") {
-            options.outputFile = value();
-        } else if (argument == u"--quiet") {
-            options.quiet = true;
-        } else if (argument == u"--refresh") {
-            options.refresh = true;
-        } else if (argument == u"--no-cache") {
-            options.noCache = true;
-        } else if (argument == u"--list-libraries") {
-            options.listLibraries = true;
-            if (i + 1 < arguments.size() && !arguments[i + 1].startsWith(u'-'))
-                options.listPrefecture = arguments[++i];
-        } else if (argument.startsWith(u'-') && argument != u"-") {
-            throw UsageError(QStringLiteral("unknown option %1").arg(argument));
-        } else {
-            if (inputSeen)
-                throw UsageError(QStringLiteral("only one ISBN file can be given"));
-            options.inputFile = argument;
-            inputSeen = true;
+    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")}};
+    QCommandLineOption version{{QStringLiteral("V"), QStringLiteral("version")}};
+    QCommandLineOption config{QStringLiteral("config"), {}, QStringLiteral("FILE")};
+    QCommandLineOption libraries{QStringLiteral("libraries"), {}, QStringLiteral("NAMES")};
+    QCommandLineOption noAmazon{QStringLiteral("no-amazon")};
+    QCommandLineOption bookData{QStringLiteral("book-data"), {}, QStringLiteral("SOURCE")};
+    QCommandLineOption output{{QStringLiteral("o"), QStringLiteral("output")}, {}, QStringLiteral("FILE")};
+    QCommandLineOption encoding{QStringLiteral("encoding"), {}, QStringLiteral("ENCODING")};
+    QCommandLineOption bom{QStringLiteral("bom")};
+    QCommandLineOption quiet{{QStringLiteral("q"), QStringLiteral("quiet")}};
+    QCommandLineOption refresh{QStringLiteral("refresh")};
+    QCommandLineOption noCache{QStringLiteral("no-cache")};
+    QCommandLineOption listLibraries{QStringLiteral("list-libraries")};
+
+    void AddTo(QCommandLineParser& parser) const
+    {
+        for (const QCommandLineOption* option : {&help, &version, &config, &libraries, &noAmazon, &bookData, &output,
+                                                 &encoding, &bom, &quiet, &refresh, &noCache, &listLibraries})
+            parser.addOption(*option);
+    }
+};
+
+// The parser's own text for an unknown option drops the dashes the user typed.
+QString ProblemOf(const QCommandLineParser& parser)
+{
+    const QStringList unknown = parser.unknownOptionNames();
+    if (unknown.isEmpty())
+        return parser.errorText();
+    const QString& name = unknown.first();
+    return QStringLiteral("unknown option %1%2").arg(name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--"), name);
+}
+
+// --list-libraries takes its prefecture as a word of its own, which the
+// parser cannot tell from the ISBN file; joined with "=" it is taken apart
+// here. Returns the prefecture so given, and leaves a bare option.
+QString TakeJoinedPrefecture(QStringList& arguments)
+{
+    static const QString joined = QStringLiteral("--list-libraries=");
+    QString prefecture;
+    for (QString& argument : arguments) {
+        if (argument == u"--")
+            break;
+        if (argument.startsWith(joined)) {
+            prefecture = argument.mid(joined.size());
+            argument.truncate(joined.size() - 1);
         }
     }
+    return prefecture;
+}
+
+} // namespace
+
+TCliOptions ParseCliOptions(const QStringList& givenArguments)
+{
+    QStringList arguments = givenArguments;
+    const QString joinedPrefecture = TakeJoinedPrefecture(arguments);
+
+    QCommandLineParser parser;
+    // "-qo FILE" as getopt reads it; options may follow the ISBN file.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
+    const TOptionTable table;
+    table.AddTo(parser);
+    if (!parser.parse(QStringList{QStringLiteral("quillmoor-cli")} + arguments))
+        throw UsageError(ProblemOf(parser));
+
+    TCliOptions options;
+    options.help = parser.isSet(table.help);
+    options.version = parser.isSet(table.version);
+    options.configFile = parser.value(table.config);
+    if (parser.isSet(table.libraries)) {
+        QStringList names;
+        for (const QString& name : parser.value(table.libraries).split(u',', Qt::SkipEmptyParts))
+            names.append(name.trimmed());
+        options.libraries = names;
+    }
+    options.noAmazon = parser.isSet(table.noAmazon);
+    if (parser.isSet(table.bookData))
+        options.bookData = BookDataSourceOption(parser.value(table.bookData));
+    // "-" is the usual name for standard output, never a file of that name.
+    const QString output = parser.value(table.output);
+    options.outputFile = output == u"-" ? QString() : output;
+    if (parser.isSet(table.encoding))
+        options.encoding = EncodingOption(parser.value(table.encoding));
+    options.byteOrderMark = parser.isSet(table.bom);
+    options.quiet = parser.isSet(table.quiet);
+    options.refresh = parser.isSet(table.refresh);
+    options.noCache = parser.isSet(table.noCache);
+    options.listLibraries = parser.isSet(table.listLibraries);
+
+    // The one word that is not an option is the prefecture to list, or else
+    // the ISBN file.
+    QStringList words = parser.positionalArguments();
+    if (!joinedPrefecture.isEmpty())
+        words.prepend(joinedPrefecture);
+    if (words.size() > 1)
+        throw UsageError(options.listLibraries ? QStringLiteral("--list-libraries takes one prefecture at most")
+                                               : QStringLiteral("only one ISBN file can be given"));
+    if (!words.isEmpty())
+        (options.listLibraries ? options.listPrefecture : options.inputFile) = words.first();
+
     if (options.noAmazon && options.bookData.value_or(TBookDataSource::None) != TBookDataSource::None)
         throw UsageError(QStringLiteral("--no-amazon and --book-data %1 contradict each other")
                              .arg(BookDataSourceIniValue(*options.bookData).toLower()));

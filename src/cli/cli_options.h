@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cli/cli_usage.h"
 #include "config/book_data_source.h"
 #include "results/csv_writer.h"
 
@@ -17,7 +18,7 @@ struct TCliOptions
     std::optional<QStringList> libraries; // replaces the selection for this run
     bool noAmazon = false;                // the same as --book-data none
     std::optional<TBookDataSource> bookData; // replaces the settings' source for this run
-    QString outputFile;                   // empty: standard output
+    QString outputFile;                   // empty (or "-" given): standard output
     // --encoding: how the CSV is written; unset: code page 932, but UTF-8
     // when it goes to a terminal, where a reader reads it.
     std::optional<TCsvEncoding> encoding;
@@ -29,12 +30,6 @@ struct TCliOptions
     bool listLibraries = false;           // --list-libraries: print them, search nothing
     QString listPrefecture;               // the prefecture to list; empty: every one known
 };
-
-// The text printed for --help and after a usage error.
-QString CliUsage();
-
-// "quillmoor-cli 0.3.7.0"
-QString CliVersion();
 
 // How the CSV is written for these options, given whether it goes to a
 // terminal.

@@ -31,6 +31,12 @@ void Complain(const QString& text)
     std::fprintf(stderr, "quillmoor-cli: %s\n", ReplaceControlCharacters(text).toUtf8().constData());
 }
 
+int ReportUsageError(const QString& problem)
+{
+    std::fputs(UsageErrorText(problem).toUtf8().constData(), stderr);
+    return kCliUsage;
+}
+
 // No list of books comes near this; a device or a mistaken file that does
 // would otherwise be read until memory runs out.
 constexpr qint64 kMaxInputBytes = 16 * 1024 * 1024;
@@ -91,10 +97,15 @@ int PrintLibraries(const TCliOptions& options)
         if (std::fwrite(text.constData(), 1, std::size_t(text.size()), stdout) != std::size_t(text.size())
             || std::fflush(stdout) != 0)
             throw FileError(QStringLiteral("Cannot write the list to standard output."));
+        // Without a key only the built-ins are listed: a reader looking for
+        // their own town's library should learn that it may be one key away.
+        if (!options.listPrefecture.isEmpty() && config.GetCalilAppKey().isEmpty())
+            Complain(QStringLiteral("%1のほかの図書館は、カーリルのアプリケーションキーを設定すると一覧できます"
+                                    "（全般設定の「カーリル」ページ、または設定ファイルの [CALIL] AppKey=）。")
+                         .arg(options.listPrefecture));
         return kCliDone;
     } catch (const UsageError& error) {
-        Complain(error.message());
-        return kCliUsage;
+        return ReportUsageError(error.message());
     } catch (const QuillmoorError& error) {
         Complain(error.message());
         return kCliFailure;
@@ -115,8 +126,7 @@ int RunCliSearch(const TCliOptions& options)
             try {
                 SelectLibraries(config, *options.libraries);
             } catch (const QuillmoorError& error) {
-                Complain(error.message());
-                return kCliUsage;
+                return ReportUsageError(error.message());
             }
         }
         lines = ReadInputLines(options.inputFile);

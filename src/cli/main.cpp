@@ -16,7 +16,7 @@ int main(int argc, char** argv)
     try {
         options = ParseCliOptions(arguments);
     } catch (const UsageError& error) {
-        std::fprintf(stderr, "quillmoor-cli: %s\n\n%s", error.what(), CliUsage().toUtf8().constData());
+        std::fputs(UsageErrorText(error.message()).toUtf8().constData(), stderr);
         return kCliUsage;
     }
     if (options.help) {

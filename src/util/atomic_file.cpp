@@ -95,8 +95,10 @@ bool ReplaceThroughTemporary(const TWriteTarget& target, QByteArrayView bytes, m
     // where the system permits (root, or a group of the user's); otherwise
     // the file becomes the user's. The data is saved by now, whatever these
     // answer.
-    if (replacing && fchown(temporary.fd(), target.existing.st_uid, target.existing.st_gid) != 0)
-        (void)fchown(temporary.fd(), uid_t(-1), target.existing.st_gid);
+    if (replacing && fchown(temporary.fd(), target.existing.st_uid, target.existing.st_gid) != 0
+        && fchown(temporary.fd(), uid_t(-1), target.existing.st_gid) != 0) {
+        // Neither was permitted: the file is the user's, in the user's group.
+    }
     (void)fchmod(temporary.fd(), mode);
     return true;
 }

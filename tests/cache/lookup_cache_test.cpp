@@ -16,8 +16,16 @@ using namespace std::chrono_literals;
 
 const QDateTime kStart = QDateTime(QDate(2026, 12, 9), QTime(10, 0), Qt::UTC);
 const TLookupCache::TSourceKey kOpenBd{QStringLiteral("openBD"), QStringLiteral("https://api.openbd.jp")};
-const TLookupCache::TLibraryKey kMitaka{QStringLiteral("三鷹市立図書館"), Freshness::TVia::Catalogue};
-const TLookupCache::TLibraryKey kMitakaCalil{QStringLiteral("三鷹市立図書館"), Freshness::TVia::Calil};
+const TLookupCache::TLibraryKey kMitaka{QStringLiteral("三鷹市立図書館"), Freshness::TVia::Catalogue,
+                                        QStringLiteral("http://www.library.mitaka.tokyo.jp")};
+const TLookupCache::TLibraryKey kMitakaCalil{QStringLiteral("三鷹市立図書館"), Freshness::TVia::Calil,
+                                             QStringLiteral("https://api.calil.jp")};
+
+// A catalogue of the two writers, each at an address of its own.
+TLookupCache::TLibraryKey CatalogueKey(const QString& library)
+{
+    return {library, Freshness::TVia::Catalogue, QStringLiteral("http://") + library + QStringLiteral(".lib.example")};
+}
 
 class LookupCacheTest : public ::testing::Test
 {
@@ -129,7 +137,7 @@ TEST_F(LookupCacheTest, TwoWritersAtOnceLoseNothing)
     const auto write = [this](const QString& library) {
         TLookupCache cache(path, clock);
         for (int i = 0; i < 400; ++i) {
-            cache.PutHolding({library, Freshness::TVia::Catalogue}, QString::number(4000000000LL + i), Found());
+            cache.PutHolding(CatalogueKey(library), QString::number(4000000000LL + i), Found());
             if (i % 20 == 19)
                 cache.Flush();
         }
@@ -143,9 +151,9 @@ TEST_F(LookupCacheTest, TwoWritersAtOnceLoseNothing)
     for (int i = 0; i < 400; ++i)
         isbns.append(QString::number(4000000000LL + i));
     TLookupCache cache(path, clock);
-    EXPECT_EQ(cache.FreshHoldings({QStringLiteral("a"), Freshness::TVia::Catalogue}, isbns).size(), 400);
-    EXPECT_EQ(cache.FreshHoldings({QStringLiteral("b"), Freshness::TVia::Catalogue}, isbns).size(), 400);
+    EXPECT_EQ(cache.FreshHoldings(CatalogueKey(QStringLiteral("a")), isbns).size(), 400);
+    EXPECT_EQ(cache.FreshHoldings(CatalogueKey(QStringLiteral("b")), isbns).size(), 400);
 
     cache.Clear();
-    EXPECT_TRUE(cache.FreshHoldings({QStringLiteral("a"), Freshness::TVia::Catalogue}, isbns).isEmpty());
+    EXPECT_TRUE(cache.FreshHoldings(CatalogueKey(QStringLiteral("a")), isbns).isEmpty());
 }

@@ -18,10 +18,13 @@ struct CliOutcome
 };
 
 // Starts the real program, as a user runs it, with the input on its
-// standard input; it inherits the test's environment (its cache folder).
-inline QProcess* StartCli(const QStringList& arguments, const QByteArray& input = QByteArray())
+// standard input; it inherits the test's environment (its cache folder) and,
+// unless one is named, its working folder.
+inline QProcess* StartCli(const QStringList& arguments, const QByteArray& input = QByteArray(),
+                          const QString& workingFolder = QString())
 {
     auto* process = new QProcess();
+    process->setWorkingDirectory(workingFolder);
     process->start(QStringLiteral(QUILLMOOR_CLI_PATH), arguments);
     EXPECT_TRUE(process->waitForStarted());
     process->write(input);
@@ -39,7 +42,8 @@ inline CliOutcome FinishCli(QProcess* process)
     return outcome;
 }
 
-inline CliOutcome RunCli(const QStringList& arguments, const QByteArray& input = QByteArray())
+inline CliOutcome RunCli(const QStringList& arguments, const QByteArray& input = QByteArray(),
+                         const QString& workingFolder = QString())
 {
-    return FinishCli(StartCli(arguments, input));
+    return FinishCli(StartCli(arguments, input, workingFolder));
 }
