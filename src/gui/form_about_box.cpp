@@ -4,6 +4,7 @@
 #include "gui/layout_scale.h"
 #include "gui/url_opener.h"
 #include "util/app_info.h"
+#include "version_table.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -45,7 +46,8 @@ TFormAboutBox::TFormAboutBox(QWidget* parent) : QDialog(parent)
     Version->setText(info.GetValue(3));
     Copyright->setText(info.GetValue(5));
 
-    LabelUrl->setText(kHomePage);
+    LabelUrl->setText(HomePage());
+    LabelUrl->setVisible(!HomePage().isEmpty());
     LabelUrl->setCursor(Qt::PointingHandCursor);
     LabelUrl->setToolTip(QStringLiteral("Quillmoorのホームページを開く"));
     LabelUrl->setStatusTip(QStringLiteral("Quillmoorのホームページを開く"));
@@ -95,7 +97,10 @@ bool TFormAboutBox::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
+QString TFormAboutBox::HomePage() { return QStringLiteral(QUILLMOOR_HOMEPAGE_URL); }
+
 void TFormAboutBox::LabelUrlClick()
 {
-    OpenUrlInBrowser(LabelUrl->text());
+    if (!LabelUrl->text().isEmpty())
+        OpenUrlInBrowser(LabelUrl->text());
 }

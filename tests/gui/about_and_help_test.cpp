@@ -15,7 +15,7 @@
 
 #include <memory>
 
-TEST(AboutBox, ShowsTitleVersionAndCopyrightAndOpensTheHomePage)
+TEST(AboutBox, ShowsTitleVersionAndCopyrightAndLinksOnlyToWhatExists)
 {
     TFormAboutBox box;
     EXPECT_EQ(box.windowTitle(), QStringLiteral("バージョン情報"));
@@ -29,8 +29,13 @@ TEST(AboutBox, ShowsTitleVersionAndCopyrightAndOpensTheHomePage)
 
     UrlCapture capture;
     box.show();
+    // The project has no home page of its own: no link to one, and Calil's
+    // link is there for its holdings.
+    EXPECT_EQ(TFormAboutBox::HomePage(), QString());
+    EXPECT_FALSE(box.LabelUrl->isVisible());
     QTest::mouseClick(box.LabelUrl, Qt::LeftButton);
-    EXPECT_EQ(capture.urls(), QStringList({TFormAboutBox::kHomePage}));
+    QTest::mouseClick(box.LabelCalil, Qt::LeftButton);
+    EXPECT_EQ(capture.urls(), QStringList({TFormAboutBox::kCalilPage}));
 }
 
 TEST(HelpWindow, OpensTheContentsAndTheTopicsOfTheDialogs)

@@ -44,9 +44,8 @@ appstreamcli validate --no-net "$scratch/usr/share/metainfo/$metainfo" >/dev/nul
 desktop-file-validate "$scratch/usr/share/applications/quillmoor.desktop" \
   || fail "desktop entry does not validate"
 # Nothing installed gives a place the project does not have as its own,
-# compressed or not. The one exception left is the window's about box, which
-# still links a home page.
-find "$scratch" -type f ! -path "$scratch/usr/bin/quillmoor" -exec zgrep -l 'example\.org' {} + \
+# compressed or not.
+find "$scratch" -type f -exec zgrep -l 'example\.org' {} + \
   && fail "example.org in the installed files"
 [ "$("$scratch/usr/bin/quillmoor-cli" --version)" = "quillmoor-cli $version" ] || fail "quillmoor-cli --version"
 # The unpacked window program finds every library it links.
