@@ -32,6 +32,9 @@ public:
     ~TFormMain() override;
 
     TAppConfig& Config() { return config_; }
+    // Opens 「はじめに」 once the window has appeared: for a reader who has
+    // no settings yet. Call before the window is shown.
+    void OfferGettingStartedWhenShown() { offerGettingStarted_ = true; }
     TSearchDriver& SearchDriver() { return *searchDriver_; }
     // The answers remembered between searches; null when it could not be made.
     TLookupCache* LookupCache() { return lookupCache_.get(); }
@@ -66,6 +69,7 @@ public:
     QAction* ActionConfigGeneral;
     QAction* ActionConfigLibrary;
     QAction* ActionHelpHelp;
+    QAction* ActionHelpGettingStarted;
     QAction* ActionHelpVersion;
     QAction* ActionGridOpenUrl;
     QAction* ActionGridOpenCalil;
@@ -98,6 +102,7 @@ protected:
     // Stops a running search before the window goes: workers are told to
     // stop, their transfers cut short, and waited for.
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void CreateActions();
@@ -118,6 +123,7 @@ private:
     void ActionPopupIsbnOverlappingExecute();
     void ActionPopupIsbnChangeIsbn10Execute();
     void ActionHelpVersionExecute();
+    void OpenGettingStarted();
     void ActionFileSaveToCsvExecute();
     void ActionGridOpenUrlExecute();
     void ActionGridOpenCalilExecute();
@@ -130,6 +136,7 @@ private:
     TAppConfig config_;
     // False when the file named was refused at load: it is never written.
     bool saveSettings_ = true;
+    bool offerGettingStarted_ = false;
     // Declared after the settings, so that the search goes before them.
     std::unique_ptr<TGuiSearchFrontEnd> searchFrontEnd_;
     // Before the driver, so that the driver's last write reaches it.
