@@ -297,7 +297,8 @@ void TFormGettingStarted::FollowCheckState() { ButtonCheckCalilKey->setEnabled(!
 
 void TFormGettingStarted::CalilListLoaded(const QString& prefecture, const std::vector<TCalilSystem>& systems)
 {
-    if (prefecture == checking_) {
+    const bool checked = prefecture == checking_;
+    if (checked) {
         checking_.clear();
         workingKey_ = loaderKey_;
         LabelCalilVerdict->setText(KeyWorksText(prefecture, int(systems.size())));
@@ -305,7 +306,9 @@ void TFormGettingStarted::CalilListLoaded(const QString& prefecture, const std::
     }
     ConfirmBuiltInSystemIds(*config_.GetLibraryList(), systems);
     calilLists_.insert(prefecture, systems);
-    if (prefecture == ShownPrefecture())
+    // A reader who moved on while the key was checked gets the list of the
+    // prefecture now shown.
+    if (checked || prefecture == ShownPrefecture())
         ShowLibraries();
 }
 

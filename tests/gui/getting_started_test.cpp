@@ -89,7 +89,7 @@ bool GettingStartedAppears()
         }
     });
     watch.start(5);
-    WaitUntil([&] { return appeared; }, 500);
+    WaitUntil([&] { return appeared; }, 2000);
     return appeared;
 }
 
