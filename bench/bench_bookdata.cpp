@@ -41,7 +41,7 @@ constexpr int kBatchIsbns = 20;
 class SilentFrontEnd final : public TSearchFrontEnd
 {
 public:
-    void ShowMissingKeyWarning(const QString&) override {}
+    TMissingKeyAnswer ShowMissingKeyWarning(const QString&) override { return TMissingKeyAnswer::Stop; }
     void ShowCatalogueError(const QString& message, const QString& source, ErrorAnswered answered) override
     {
         std::fprintf(stderr, "bench_bookdata: %s: %s\n", qPrintable(source), qPrintable(message));

@@ -26,7 +26,7 @@ namespace {
 class Silent final : public TSearchFrontEnd
 {
 public:
-    void ShowMissingKeyWarning(const QString&) override {}
+    TMissingKeyAnswer ShowMissingKeyWarning(const QString&) override { return TMissingKeyAnswer::Stop; }
     void ShowCatalogueError(const QString&, const QString&, ErrorAnswered answered) override { answered({}); }
 };
 

@@ -7,6 +7,8 @@
 
 #include <QMetaObject>
 
+#include <optional>
+
 std::vector<TCalilSystem> FetchCalilLibraries(THttpClient& client, TPoliteCaller& caller, const QString& appKey,
                                               const QString& prefecture, const TCalilLibraryCache& cache)
 {
@@ -55,17 +57,19 @@ void TCalilLibraryLoader::Load(const QString& prefecture)
     }
     TJob* running = job.get();
     const TCalilListSource source = source_;
-    const auto finish = [this, prefecture](std::vector<TCalilSystem> systems, QString failure) {
+    const auto finish = [this, prefecture](std::vector<TCalilSystem> systems, QString failure,
+                                           std::optional<TCalilFetchFailure> kind) {
         loading_.removeAll(prefecture);
-        if (failure.isEmpty())
-            Q_EMIT Loaded(prefecture, systems);
+        if (kind)
+            Q_EMIT Failed(prefecture, failure, *kind);
         else
-            Q_EMIT Failed(prefecture, failure);
+            Q_EMIT Loaded(prefecture, systems);
     };
     std::lock_guard lock(jobsMutex_);
     running->thread = std::thread([this, running, source, prefecture, finish] {
         std::vector<TCalilSystem> systems;
         QString failure;
+        std::optional<TCalilFetchFailure> kind;
         // Closing the dialog aborts the client: a wait for a busy Calil ends then too.
         TPoliteCaller caller(CalilManners(source.baseUrl), nullptr, [running] { return running->client.IsAborted(); },
                              {});
@@ -74,13 +78,16 @@ void TCalilLibraryLoader::Load(const QString& prefecture)
                                           TCalilLibraryCache(source.cacheFolder));
         } catch (const QuillmoorError& error) {
             failure = error.message();
+            kind = CalilFetchFailureOf(error);
         } catch (const std::exception& error) {
             failure = QString::fromUtf8(error.what());
+            kind = CalilFetchFailureOf(error);
         }
         if (running->client.IsAborted())
             return; // the loader is going: nobody to tell
-        QMetaObject::invokeMethod(this, [finish, systems = std::move(systems), failure] { finish(systems, failure); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [finish, systems = std::move(systems), failure, kind] { finish(systems, failure, kind); },
+            Qt::QueuedConnection);
     });
     jobs_.push_back(std::move(job));
 }

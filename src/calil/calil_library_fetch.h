@@ -1,5 +1,6 @@
 #pragma once
 
+#include "calil/calil_key_check.h"
 #include "calil/calil_library_directory.h"
 #include "config/app_config.h"
 
@@ -48,7 +49,9 @@ public:
 
 Q_SIGNALS:
     void Loaded(const QString& prefecture, const std::vector<TCalilSystem>& systems);
-    void Failed(const QString& prefecture, const QString& message);
+    // The message is the reader's to see; the kind tells a refused key from
+    // a network that is not there.
+    void Failed(const QString& prefecture, const QString& message, TCalilFetchFailure kind);
 
 private:
     struct TJob;

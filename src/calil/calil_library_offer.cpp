@@ -53,3 +53,14 @@ void ConfirmBuiltInSystemIds(TLibraryList& libraries, const std::vector<TCalilSy
     for (const auto& [name, systemId] : std::as_const(confirmed))
         libraries.ConfirmCalilSystemId(name, systemId);
 }
+
+QString RegisterChosenCalilSystem(TLibraryList& libraries, const QString& prefecture, const TCalilSystem& system)
+{
+    if (libraries.AddCalilLibrary(system.name, prefecture, system.systemId))
+        return system.name;
+    const QString distinct = QStringLiteral("%1（%2）").arg(system.name, system.systemName);
+    if (libraries.AddCalilLibrary(distinct, prefecture, system.systemId))
+        return distinct;
+    const TLibraryRecord* known = libraries.FindBySystemId(system.systemId);
+    return known != nullptr ? known->Name : QString();
+}

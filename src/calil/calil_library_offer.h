@@ -17,3 +17,10 @@ std::vector<TCalilSystem> OfferableCalilSystems(const TLibraryList& libraries,
 // Takes the ids that Calil's list gives the built-ins whose ids are only
 // presumed (松江市立図書館 as "島根県松江市").
 void ConfirmBuiltInSystemIds(TLibraryList& libraries, const std::vector<TCalilSystem>& systems);
+
+// Makes a system chosen from Calil's list a library the program knows, and
+// returns the name it is known by: its offered name, else that name with the
+// system's name in brackets when another library took the name meanwhile,
+// else the name of the library already asked through that system; empty
+// when none of these can be.
+QString RegisterChosenCalilSystem(TLibraryList& libraries, const QString& prefecture, const TCalilSystem& system);

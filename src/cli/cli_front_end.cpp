@@ -2,10 +2,11 @@
 
 #include "util/control_characters.h"
 
-void TCliFrontEnd::ShowMissingKeyWarning(const QString& text)
+TMissingKeyAnswer TCliFrontEnd::ShowMissingKeyWarning(const QString& text)
 {
     missingKey_ = true;
     WriteLine(text);
+    return TMissingKeyAnswer::Stop;
 }
 
 void TCliFrontEnd::ShowCatalogueError(const QString& message, const QString& libraryName,

@@ -13,7 +13,7 @@ class TCliFrontEnd final : public TSearchFrontEnd
 public:
     explicit TCliFrontEnd(std::FILE* errors) : errors_(errors) {}
 
-    void ShowMissingKeyWarning(const QString& text) override;
+    TMissingKeyAnswer ShowMissingKeyWarning(const QString& text) override;
     void ShowCatalogueError(const QString& message, const QString& libraryName,
                             ErrorAnswered answered) override;
     // The bookseller's given-up batch: a line like a catalogue failure's.

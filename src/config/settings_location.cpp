@@ -3,20 +3,40 @@
 #include <QDir>
 #include <QFileInfo>
 
-QString DefaultSettingsPath(const QString& executablePath)
-{
-    const QString fileName = QStringLiteral("quillmoor.ini");
-    const QDir executableDir = QFileInfo(executablePath).absoluteDir();
-    const QString beside = executableDir.filePath(fileName);
-    const bool systemFolder = executableDir.absolutePath().startsWith(QStringLiteral("/usr/"));
-    if (QFileInfo::exists(beside)
-        || (!systemFolder && QFileInfo(executableDir.absolutePath()).isWritable()))
-        return beside;
+namespace {
 
+const QString kFileName = QStringLiteral("quillmoor.ini");
+
+} // namespace
+
+QString SettingsPathBesideExecutable(const QString& executablePath)
+{
+    return QFileInfo(executablePath).absoluteDir().filePath(kFileName);
+}
+
+QString SettingsPathInConfigHome()
+{
     QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
     if (configHome.isEmpty())
         configHome = QDir::home().filePath(QStringLiteral(".config"));
-    const QDir folder(QDir(configHome).filePath(QStringLiteral("quillmoor")));
-    folder.mkpath(QStringLiteral("."));
-    return folder.filePath(fileName);
+    return QDir(QDir(configHome).filePath(QStringLiteral("quillmoor"))).filePath(kFileName);
+}
+
+QString DefaultSettingsPath(const QString& executablePath)
+{
+    const QString beside = SettingsPathBesideExecutable(executablePath);
+    const QString executableDir = QFileInfo(beside).absolutePath();
+    const bool systemFolder = executableDir.startsWith(QStringLiteral("/usr/"));
+    if (QFileInfo::exists(beside) || (!systemFolder && QFileInfo(executableDir).isWritable()))
+        return beside;
+
+    const QString inConfigHome = SettingsPathInConfigHome();
+    QDir().mkpath(QFileInfo(inConfigHome).absolutePath());
+    return inConfigHome;
+}
+
+bool AnyDefaultSettingsFileExists(const QString& executablePath)
+{
+    return QFileInfo::exists(SettingsPathBesideExecutable(executablePath))
+           || QFileInfo::exists(SettingsPathInConfigHome());
 }

@@ -8,3 +8,11 @@
 // is not a system folder under /usr; otherwise
 // $XDG_CONFIG_HOME/quillmoor/quillmoor.ini, its folder created if needed.
 QString DefaultSettingsPath(const QString& executablePath);
+
+// The two places DefaultSettingsPath chooses between; neither is created.
+QString SettingsPathBesideExecutable(const QString& executablePath);
+QString SettingsPathInConfigHome();
+
+// Whether a settings file lies at either of those places. A reader for whom
+// none does has never kept settings: the window greets them.
+bool AnyDefaultSettingsFileExists(const QString& executablePath);

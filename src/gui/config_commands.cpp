@@ -3,6 +3,7 @@
 #include "config/app_config.h"
 #include "config/settings_keys.h"
 #include "gui/form_config_general.h"
+#include "gui/form_getting_started.h"
 #include "gui/form_select_lib.h"
 #include "util/integer_text.h"
 #include "util/text_trim.h"
@@ -52,4 +53,23 @@ bool ActionConfigLibraryExecute(QWidget* owner, TAppConfig& config)
     TFormSelectLib form(owner);
     form.SetConfig(&config);
     return form.exec() == QDialog::Accepted;
+}
+
+bool ActionHelpGettingStartedExecute(QWidget* owner, TAppConfig& config)
+{
+    TFormGettingStarted form(config, owner);
+    if (form.exec() != QDialog::Accepted)
+        return false;
+    ApplyGettingStarted(form, config);
+    return true;
+}
+
+void ApplyGettingStarted(TFormGettingStarted& form, TAppConfig& config)
+{
+    const TBookDataSource source = form.SelectedBookDataSource();
+    if (source == TBookDataSource::Amazon)
+        config.SetAwsKeys({TrimBlanks(OneLine(form.EditAwsKeyId)), TrimBlanks(OneLine(form.EditSecretAccessKey))});
+    config.SetBookDataSource(source);
+    config.SetCalilAppKey(TrimBlanks(OneLine(form.EditCalilAppKey)));
+    config.SetLibraryNames(form.RegisterCheckedLibraries());
 }

@@ -38,7 +38,9 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QStatusBar>
+#include <QShowEvent>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -144,6 +146,8 @@ void TFormMain::CreateActions()
     ActionHelpHelp->setShortcut(QKeySequence(Qt::Key_F1));
     ActionHelpHelp->setShortcutContext(Qt::WindowShortcut);
     ActionHelpVersion = MakeAction(this, QStringLiteral("バージョン情報(&A)"), help);
+    ActionHelpGettingStarted = MakeAction(this, QStringLiteral("はじめに"), help,
+                                          QStringLiteral("書誌情報・カーリルのキー・図書館をまとめて設定する"));
     ActionGridOpenUrl = MakeAction(this, QStringLiteral("URLをブラウザで開く(&U)"), results,
                                    QStringLiteral("選択されているセルのURLをブラウザで開く"));
     ActionGridOpenCalil = MakeAction(this, QStringLiteral("カーリルで見る"), results,
@@ -168,6 +172,8 @@ void TFormMain::CreateActions()
     connect(ActionHelpHelp, &QAction::triggered, this, GuardedCommand([] { THelpWindow::ShowContents(); }));
     connect(ActionHelpVersion, &QAction::triggered, this,
             GuardedCommand([this] { ActionHelpVersionExecute(); }));
+    connect(ActionHelpGettingStarted, &QAction::triggered, this,
+            GuardedCommand([this] { OpenGettingStarted(); }));
     connect(ActionIsbnFind, &QAction::triggered, this, GuardedCommand([this] { ActionIsbnFindExecute(); }));
     connect(ActionIsbnSearchCancel, &QAction::triggered, this,
             GuardedCommand([this] { ActionIsbnSearchCancelExecute(); }));
@@ -307,15 +313,20 @@ void TFormMain::FitOnScreen(const QMargins& frame)
 void TFormMain::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    if (std::exchange(shown_, true))
-        return;
-    const QRect frame = frameGeometry();
-    const QRect inner = geometry();
-    const QMargins margins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
-                           frame.bottom() - inner.bottom());
-    // Some window systems tell the frame only later; the guess stands then.
-    if (!margins.isNull() && margins != placedFrame_)
-        FitOnScreen(margins);
+    if (!std::exchange(shown_, true)) {
+        const QRect frame = frameGeometry();
+        const QRect inner = geometry();
+        const QMargins margins(inner.left() - frame.left(), inner.top() - frame.top(),
+                               frame.right() - inner.right(), frame.bottom() - inner.bottom());
+        // Some window systems tell the frame only later; the guess stands then.
+        if (!margins.isNull() && margins != placedFrame_)
+            FitOnScreen(margins);
+    }
+    if (offerGettingStarted_ && !event->spontaneous()) {
+        offerGettingStarted_ = false;
+        // After the window has appeared, so that the dialog stands over it.
+        QTimer::singleShot(0, this, [this] { ActionHelpGettingStarted->trigger(); });
+    }
 }
 
 void TFormMain::CreateMenus()
@@ -335,6 +346,7 @@ void TFormMain::CreateMenus()
     settingsMenu->addAction(ActionConfigLibrary);
     QMenu* helpMenu = menuBar()->addMenu(QStringLiteral("ヘルプ(&H)"));
     helpMenu->addAction(ActionHelpHelp);
+    helpMenu->addAction(ActionHelpGettingStarted);
     helpMenu->addAction(ActionHelpVersion);
 
     PopupMenuGrid = new QMenu(this);
@@ -490,6 +502,15 @@ void TFormMain::ActionPopupIsbnChangeIsbn10Execute()
     for (qsizetype i = 0; i < lines.size(); ++i)
         lines[i] = SearchKeyOfLine(lines[i], i + 1);
     SetMemoLines(*MemoIsbn, lines);
+}
+
+void TFormMain::OpenGettingStarted()
+{
+    if (!ActionHelpGettingStartedExecute(this, config_))
+        return;
+    // Before a search, the title's header follows the chosen source.
+    GridBooks->UpdateColumns();
+    Q_EMIT LibrarySelectionChanged();
 }
 
 void TFormMain::ActionHelpVersionExecute()

@@ -32,6 +32,9 @@ public:
     ~TFormMain() override;
 
     TAppConfig& Config() { return config_; }
+    // Opens 「はじめに」 once the window has appeared: for a reader who has
+    // no settings yet. Call before the window is shown.
+    void OfferGettingStartedWhenShown() { offerGettingStarted_ = true; }
     TSearchDriver& SearchDriver() { return *searchDriver_; }
     // The answers remembered between searches; null when it could not be made.
     TLookupCache* LookupCache() { return lookupCache_.get(); }
@@ -66,6 +69,7 @@ public:
     QAction* ActionConfigGeneral;
     QAction* ActionConfigLibrary;
     QAction* ActionHelpHelp;
+    QAction* ActionHelpGettingStarted;
     QAction* ActionHelpVersion;
     QAction* ActionGridOpenUrl;
     QAction* ActionGridOpenCalil;
@@ -99,7 +103,8 @@ protected:
     // stop, their transfers cut short, and waited for.
     void closeEvent(QCloseEvent* event) override;
     // The first time: the frame is known now, and the window may need to
-    // move or shrink to lie on the screen with it.
+    // move or shrink to lie on the screen with it; on a first start the
+    // はじめに dialog follows.
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -124,6 +129,7 @@ private:
     void ActionPopupIsbnOverlappingExecute();
     void ActionPopupIsbnChangeIsbn10Execute();
     void ActionHelpVersionExecute();
+    void OpenGettingStarted();
     void ActionFileSaveToCsvExecute();
     void ActionGridOpenUrlExecute();
     void ActionGridOpenCalilExecute();
@@ -141,6 +147,7 @@ private:
     TAppConfig config_;
     // False when the file named was refused at load: it is never written.
     bool saveSettings_ = true;
+    bool offerGettingStarted_ = false;
     // Declared after the settings, so that the search goes before them.
     std::unique_ptr<TGuiSearchFrontEnd> searchFrontEnd_;
     // Before the driver, so that the driver's last write reaches it.

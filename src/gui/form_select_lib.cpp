@@ -349,14 +349,7 @@ QString TFormSelectLib::RegisterCheckedItem(const QString& prefecture, const QLi
     const QString systemId = item.data(SystemIdRole).toString();
     if (systemId.isEmpty() || config_ == nullptr)
         return item.text();
-    // Chosen from Calil's list: from now on a library the program knows. A
-    // name taken meanwhile is told apart by the system's own name.
-    TLibraryList& libraries = *config_->GetLibraryList();
-    if (libraries.AddCalilLibrary(item.text(), prefecture, systemId))
-        return item.text();
-    const QString distinct = QStringLiteral("%1（%2）").arg(item.text(), item.data(SystemNameRole).toString());
-    if (libraries.AddCalilLibrary(distinct, prefecture, systemId))
-        return distinct;
-    const TLibraryRecord* known = libraries.FindBySystemId(systemId);
-    return known != nullptr ? known->Name : QString();
+    // Chosen from Calil's list: from now on a library the program knows.
+    return RegisterChosenCalilSystem(*config_->GetLibraryList(), prefecture,
+                                     {systemId, item.text(), item.data(SystemNameRole).toString()});
 }

@@ -6,11 +6,20 @@
 #include <QCheckBox>
 #include <QPushButton>
 
+#include <memory>
+
 TGuiSearchFrontEnd::~TGuiSearchFrontEnd() { DismissCatalogueError(); }
 
-void TGuiSearchFrontEnd::ShowMissingKeyWarning(const QString& text)
+TMissingKeyAnswer TGuiSearchFrontEnd::ShowMissingKeyWarning(const QString& text)
 {
-    ShowPlainMessage(QMessageBox::Warning, owner_, ApplicationTitle(), text);
+    const std::unique_ptr<QMessageBox> box(MakePlainMessageBox(QMessageBox::Warning, owner_, ApplicationTitle(), text));
+    QPushButton* keyless = box->addButton(kSearchKeylessCaption, QMessageBox::AcceptRole);
+    // Enter and Escape keep to what the warning always did: nothing starts.
+    box->setDefaultButton(QMessageBox::Ok);
+    box->setEscapeButton(QMessageBox::Ok);
+    KeepMessageBoxPlain(*box);
+    box->exec();
+    return box->clickedButton() == keyless ? TMissingKeyAnswer::SearchKeyless : TMissingKeyAnswer::Stop;
 }
 
 void TGuiSearchFrontEnd::ShowCatalogueError(const QString& message, const QString& libraryName,

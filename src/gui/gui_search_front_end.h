@@ -20,11 +20,14 @@ public:
     static inline const QString kCancelSearchCaption = QStringLiteral("検索中止");
     static inline const QString kSilenceLibraryCaption =
         QStringLiteral("この図書館のエラーを今回の検索では表示しない");
+    static inline const QString kSearchKeylessCaption = QStringLiteral("キーなしで検索（openBD・国立国会図書館）");
 
     explicit TGuiSearchFrontEnd(QWidget* owner) : owner_(owner) {}
     ~TGuiSearchFrontEnd() override;
 
-    void ShowMissingKeyWarning(const QString& text) override;
+    // The warning offers, beside OK, to search with the keyless sources
+    // from now on.
+    TMissingKeyAnswer ShowMissingKeyWarning(const QString& text) override;
     void ShowCatalogueError(const QString& message, const QString& libraryName,
                             ErrorAnswered answered) override;
     void ShowNetworkDown(const QString& firstFailure, ErrorAnswered answered) override;

@@ -21,6 +21,7 @@ QUrl PageOfContext(int context)
     switch (context) {
     case THelpWindow::kContextGeneralSettings: return QUrl(QStringLiteral("qrc:/help/general_settings.html"));
     case THelpWindow::kContextLibrarySelection: return QUrl(QStringLiteral("qrc:/help/library_selection.html"));
+    case THelpWindow::kContextGettingStarted: return QUrl(QStringLiteral("qrc:/help/getting_started.html"));
     default: return QUrl(QStringLiteral("qrc:/help/index.html"));
     }
 }

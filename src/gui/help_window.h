@@ -14,6 +14,7 @@ public:
     // Help context numbers of the topics the dialogs open.
     static constexpr int kContextGeneralSettings = 4;
     static constexpr int kContextLibrarySelection = 5;
+    static constexpr int kContextGettingStarted = 6;
 
     // Shows the table of contents, or the topic of a context number (an
     // unknown number shows the contents).

@@ -1,11 +1,14 @@
 #include "config/settings_location.h"
 #include "gui/form_main.h"
 #include "gui/quillmoor_application.h"
+#include "gui/window_command_line.h"
 #include "util/error.h"
 
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+
+#include <cstdio>
 
 namespace {
 
@@ -20,19 +23,35 @@ void InstallJapaneseQtTranslations(QCoreApplication& app)
         QCoreApplication::installTranslator(translator);
 }
 
-// --config FILE names the settings file; otherwise the default place.
-QString SettingsFileFromArguments(const QStringList& arguments)
+// Before the application object exists, so that --help and --version need
+// no display.
+QStringList ArgumentsOf(int argc, char** argv)
 {
-    const qsizetype at = arguments.indexOf(QStringLiteral("--config"));
-    if (at >= 0 && at + 1 < arguments.size())
-        return arguments[at + 1];
-    return DefaultSettingsPath(QCoreApplication::applicationFilePath());
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    const TWindowOptions options = ParseWindowOptions(ArgumentsOf(argc, argv));
+    if (!options.usageError.isEmpty()) {
+        std::fprintf(stderr, "quillmoor: %s\n%s", options.usageError.toUtf8().constData(),
+                     WindowShortUsage().toUtf8().constData());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(WindowUsage().toUtf8().constData(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("%s\n", WindowVersion().toUtf8().constData());
+        return 0;
+    }
+
     TQuillmoorApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quillmoor"));
     // No display name: the desktop would append it to every dialog's title.
@@ -40,7 +59,11 @@ int main(int argc, char** argv)
     QApplication::setDesktopFileName(QStringLiteral("quillmoor"));
     InstallJapaneseQtTranslations(app);
     try {
-        TFormMain window(SettingsFileFromArguments(QApplication::arguments()));
+        const QString executable = QCoreApplication::applicationFilePath();
+        const bool greet = OffersGettingStartedAtStart(options, executable);
+        TFormMain window(options.configFile.isEmpty() ? DefaultSettingsPath(executable) : options.configFile);
+        if (greet)
+            window.OfferGettingStartedWhenShown();
         window.show();
         QApplication::exec();
     } catch (const QuillmoorError& error) {

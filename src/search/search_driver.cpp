@@ -68,14 +68,20 @@ void TSearchDriver::ActionIsbnFindExecute(const QStringList& memoLines, TCacheSe
         return;
     }
     table_.SetIsbnList(keys);
-    const TBookDataSource source = sourceOverride_.value_or(config_.GetBookDataSource());
+    TBookDataSource source = sourceOverride_.value_or(config_.GetBookDataSource());
     table_.SetBookDataSource(source);
 
-    // Only the bookseller needs a key; the keyless sources start without.
+    // Only the bookseller needs a key; the keyless sources start without,
+    // and a reader without a key may turn to them for good.
     if (source == TBookDataSource::Amazon && config_.GetAwsKeyID().isEmpty()) {
-        frontEnd_.ShowMissingKeyWarning(kMissingKeyWarning);
-        toRest();
-        return;
+        if (frontEnd_.ShowMissingKeyWarning(kMissingKeyWarning) != TMissingKeyAnswer::SearchKeyless) {
+            toRest();
+            return;
+        }
+        source = TBookDataSource::OpenBd;
+        config_.SetBookDataSource(source);
+        sourceOverride_.reset();
+        table_.SetBookDataSource(source);
     }
 
     // One consistent view of the proxy for the whole search; a change in the

@@ -14,6 +14,15 @@ struct TCatalogueErrorChoice
     bool silenceLibrary = false;
 };
 
+// What the user chose when told that the bookseller's key is missing.
+enum class TMissingKeyAnswer {
+    // The search does not start.
+    Stop,
+    // From now on the keyless sources (openBD and NDL Search) fill the book
+    // columns, and the search starts with them.
+    SearchKeyless,
+};
+
 // What a search needs from the program around it: the window shows message
 // boxes, the command line writes to standard error. Everything here is
 // called on the main thread.
@@ -25,8 +34,8 @@ public:
     virtual ~TSearchFrontEnd() = default;
 
     // The search cannot start without the bookseller's access key id.
-    // Returns when the user has seen it.
-    virtual void ShowMissingKeyWarning(const QString& text) = 0;
+    // Returns when the user has seen it, with what the user chose.
+    virtual TMissingKeyAnswer ShowMissingKeyWarning(const QString& text) = 0;
     // A catalogue request failed. The worker that asked waits until
     // `answered` has been called with the user's choice: at once, or when the
     // user has closed the box. Only one failure is shown at a time.

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -115,7 +116,7 @@ TEST_F(FormMainSearch, CancelRestoresTheCommandsAtOnceAndLateAnswersStayOut)
     EXPECT_EQ(env.catalogue(CatalogueKind::Matsue).requestCount(), 1);
 }
 
-TEST_F(FormMainSearch, WithoutAnAccessKeyIdAWarningWithOneButtonAndNoRequest)
+TEST_F(FormMainSearch, WithoutAnAccessKeyIdAWarningWhoseOkStartsNothing)
 {
     Open({kMatsue}, /*withKey=*/false);
     QString text;
@@ -125,6 +126,7 @@ TEST_F(FormMainSearch, WithoutAnAccessKeyIdAWarningWithOneButtonAndNoRequest)
         text = box->text();
         icon = box->icon();
         buttons = box->standardButtons();
+        EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::Ok));
         box->button(QMessageBox::Ok)->click();
     });
     Find({kKokoro, kBotchan});
@@ -137,6 +139,47 @@ TEST_F(FormMainSearch, WithoutAnAccessKeyIdAWarningWithOneButtonAndNoRequest)
     EXPECT_EQ(form->GridBooks->RowCount(), 3);
     EXPECT_EQ(env.bookseller().RequestCount(), 0);
     EXPECT_EQ(env.catalogue(CatalogueKind::Matsue).requestCount(), 0);
+}
+
+TEST_F(FormMainSearch, TheMissingKeyBoxSearchesWithoutAKeyAtOnceAndForGood)
+{
+    env.openBd().AddBooks(FakeOpenBd::SampleBooks());
+    env.ndl().AddBooks(FakeNdl::SampleBooks());
+    env.catalogue(CatalogueKind::Matsue).Hold(kKokoro, {QStringLiteral("1234567")});
+    Open({kMatsue}, /*withKey=*/false);
+    WhenModal<QMessageBox>([](QMessageBox* box) {
+        QAbstractButton* keyless = nullptr;
+        for (QAbstractButton* button : box->buttons())
+            keyless = button->text() == QStringLiteral("キーなしで検索（openBD・国立国会図書館）") ? button : keyless;
+        ASSERT_NE(keyless, nullptr);
+        keyless->click();
+    });
+    Find({kKokoro, kBotchan});
+    ASSERT_TRUE(Finished());
+    EXPECT_EQ(form->Config().GetBookDataSource(), TBookDataSource::OpenBd);
+    EXPECT_EQ(form->GridBooks->GetHeaderText(1), QStringLiteral("書名(openBD/NDL)"));
+    EXPECT_EQ(form->GridBooks->GetCellText(1, 1), QStringLiteral("こころ "));
+    EXPECT_EQ(form->GridBooks->GetCellText(2, 2), QStringLiteral("518 "));
+    EXPECT_EQ(form->GridBooks->GetCellText(5, 1), env.catalogue(CatalogueKind::Matsue).DetailUrlFor(kKokoro));
+    EXPECT_EQ(env.bookseller().RequestCount(), 0);
+
+    // The next search asks no more; the choice reaches the file.
+    int boxes = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            ++boxes;
+            box->reject();
+        }
+    });
+    watch.start(5);
+    Find({kBotchan});
+    ASSERT_TRUE(Finished());
+    EXPECT_EQ(boxes, 0);
+    form.reset();
+    QFile file(settingsFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("[BOOKDATA]\r\nSource=openBD\r\n"));
 }
 
 TEST_F(FormMainSearch, AReaderWithoutAKeyChoosesOpenBdAndGetsTheBookColumnsWithoutAWarning)

@@ -108,6 +108,12 @@ void FakeCalil::Refuse(int status, httplib::Response& response) const
     response.set_content("Service Unavailable", "text/plain");
 }
 
+void FakeCalil::RefuseOtherKeys(int status)
+{
+    std::lock_guard lock(mutex_);
+    otherKeyStatus_ = status;
+}
+
 void FakeCalil::HoldAnswersAfter(int answers)
 {
     std::lock_guard lock(mutex_);
@@ -254,6 +260,11 @@ void FakeCalil::AnswerLibrary(const httplib::Request& request, httplib::Response
     const bool jsonp = Param(request, "callback") != u"no";
     std::lock_guard lock(mutex_);
     libraryRequests_.append(prefecture);
+    if (otherKeyStatus_ != 0 && Param(request, "appkey") != kAppKey) {
+        response.status = otherKeyStatus_;
+        response.set_content("invalid appkey", "text/plain");
+        return;
+    }
     if (const int refusal = StatusFor(QStringLiteral("/library")); refusal != 0) {
         Refuse(refusal, response);
         return;

@@ -70,6 +70,10 @@ public:
     void HoldAnswersAfter(int answers);
     void Release();
 
+    // Answers a /library request that carries another key than kAppKey with
+    // this HTTP status (0: every key is served, the default).
+    void RefuseOtherKeys(int status);
+
     // /library: one building of a system.
     void AddBuilding(const QString& prefecture, const QString& systemId, const QString& systemName,
                      const QString& formal, bool primary);
@@ -112,6 +116,7 @@ private:
     QString doneStatus_ = QStringLiteral("OK");
     bool alwaysJsonp_ = false;
     int failStatus_ = 0;
+    int otherKeyStatus_ = 0;
     QHash<QString, QList<int>> busy_; // path -> statuses still to answer
     QString retryAfter_;
     int holdAfter_ = -1;

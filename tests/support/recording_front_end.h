@@ -10,7 +10,11 @@
 class RecordingFrontEnd final : public TSearchFrontEnd
 {
 public:
-    void ShowMissingKeyWarning(const QString& text) override { warnings.append(text); }
+    TMissingKeyAnswer ShowMissingKeyWarning(const QString& text) override
+    {
+        warnings.append(text);
+        return missingKeyAnswer;
+    }
     // Answers at once, with `choice`, as the command line does.
     void ShowCatalogueError(const QString& message, const QString& libraryName, ErrorAnswered answered) override
     {
@@ -27,5 +31,6 @@ public:
     QStringList libraries; // the source of each error: a library, the bookseller, カーリル
     QStringList notices;
     TCatalogueErrorChoice choice;
+    TMissingKeyAnswer missingKeyAnswer = TMissingKeyAnswer::Stop;
     std::function<void(const QString&)> onError;
 };
