@@ -3,6 +3,7 @@
 #include "cache/cache_file.h"
 #include "cache/lookup_cache.h"
 #include "gui/action_button.h"
+#include "gui/book_pane.h"
 #include "gui/application_title.h"
 #include "gui/config_commands.h"
 #include "gui/cursor_hour_glass.h"
@@ -37,8 +38,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QSplitter>
 #include <QStatusBar>
-#include <QShowEvent>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -90,6 +91,7 @@ TFormMain::TFormMain(const QString& settingsFile, QWidget* parent)
         TQuillmoorApplication::ShowException(RefusedSettingsMessage(refused));
     }
     CreateGrid();
+    CreateBookPane();
     CreateSearchDriver();
 }
 
@@ -127,6 +129,7 @@ void TFormMain::CreateActions()
     const QString settings = QStringLiteral("設定");
     const QString help = QStringLiteral("ヘルプ");
     const QString results = QStringLiteral("検索結果");
+    const QString view = QStringLiteral("表示");
     const QString popup = QStringLiteral("ISBNポップアップ");
 
     ActionIsbnFind = MakeAction(this, QStringLiteral("検索開始"), none, QStringLiteral("検索を開始する"), findGlyph);
@@ -142,6 +145,10 @@ void TFormMain::CreateActions()
     ActionFileClose = MakeAction(this, QStringLiteral("閉じる(&X)"), file);
     ActionConfigGeneral = MakeAction(this, QStringLiteral("全般設定(&C)"), settings);
     ActionConfigLibrary = MakeAction(this, QStringLiteral("図書館選択(&L)"), settings);
+    ActionViewBookPane = MakeAction(this, QStringLiteral("本の詳細"), view,
+                                    QStringLiteral("選択している本の書影・所蔵を検索結果の下に表示する"));
+    ActionViewBookPane->setCheckable(true);
+    ActionViewBookPane->setChecked(true);
     ActionHelpHelp = MakeAction(this, QStringLiteral("ヘルプ目次"), help);
     ActionHelpHelp->setShortcut(QKeySequence(Qt::Key_F1));
     ActionHelpHelp->setShortcutContext(Qt::WindowShortcut);
@@ -247,11 +254,22 @@ void TFormMain::CreateLayout()
     // The results area; the grid goes into PanelGridBooks.
     Panel2 = MakePanel(central, scale(4));
     Panel2->layout()->addWidget(new QLabel(QStringLiteral("検索結果"), Panel2));
-    PanelGridBooks = new QWidget(Panel2);
+    SplitterResults = new QSplitter(Qt::Vertical, Panel2);
+    SplitterResults->setChildrenCollapsible(false);
+    PanelGridBooks = new QWidget(SplitterResults);
     auto* gridLayout = new QVBoxLayout(PanelGridBooks);
     gridLayout->setContentsMargins(0, 0, 0, 0);
-    Panel2->layout()->addWidget(PanelGridBooks);
-    static_cast<QVBoxLayout*>(Panel2->layout())->setStretchFactor(PanelGridBooks, 1);
+    SplitterResults->addWidget(PanelGridBooks);
+    PanelBookPane = new QWidget(SplitterResults);
+    auto* paneLayout = new QVBoxLayout(PanelBookPane);
+    paneLayout->setContentsMargins(0, 0, 0, 0);
+    BookPane = new TBookPane(PanelBookPane);
+    paneLayout->addWidget(BookPane);
+    SplitterResults->addWidget(PanelBookPane);
+    SplitterResults->setStretchFactor(0, 1);
+    SplitterResults->setStretchFactor(1, 0);
+    Panel2->layout()->addWidget(SplitterResults);
+    static_cast<QVBoxLayout*>(Panel2->layout())->setStretchFactor(SplitterResults, 1);
     column->addWidget(Panel2, 1);
 
     // The bottom row: save and close, kept at the right edge.
@@ -341,6 +359,8 @@ void TFormMain::CreateMenus()
     searchMenu->addAction(ActionIsbnSearchCancel);
     searchMenu->addSeparator();
     searchMenu->addAction(ActionIsbnRefresh);
+    QMenu* viewMenu = menuBar()->addMenu(QStringLiteral("表示(&V)"));
+    viewMenu->addAction(ActionViewBookPane);
     QMenu* settingsMenu = menuBar()->addMenu(QStringLiteral("設定(&C)"));
     settingsMenu->addAction(ActionConfigGeneral);
     settingsMenu->addAction(ActionConfigLibrary);
@@ -422,6 +442,19 @@ void TFormMain::CreateGrid()
         ActionGridOpenCalil->setEnabled(!GridBooks->CalilPageOf(GridBooks->Col(), GridBooks->Row()).isEmpty());
     });
     connect(this, &TFormMain::LibrarySelectionChanged, GridBooks, &TGridBooks::UpdateColumns);
+}
+
+void TFormMain::CreateBookPane()
+{
+    BookPane->Follow(*GridBooks, config_);
+    const bool shown = config_.GetBookPaneShown();
+    ActionViewBookPane->setChecked(shown);
+    PanelBookPane->setVisible(shown);
+    // Only the reader's choice is kept: the pane also hides with the window.
+    connect(ActionViewBookPane, &QAction::toggled, this, [this](bool show) {
+        PanelBookPane->setVisible(show);
+        config_.SetBookPaneShown(show);
+    });
 }
 
 void TFormMain::CreateSearchDriver()
