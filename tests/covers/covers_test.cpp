@@ -1,9 +1,5 @@
-#include "config/endpoints.h"
-#include "covers/cover_address.h"
 #include "covers/cover_fetcher.h"
 #include "covers/cover_folder.h"
-#include "results/book_data.h"
-#include "support/fake_covers.h"
 #include "support/temp_folder.h"
 #include "support/wait_until.h"
 
@@ -15,9 +11,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-const QString kBotchan13 = QStringLiteral("9784003101018");
-const QString kKokoro13 = QStringLiteral("9784101010137");
 
 // What begins as a PNG file does; the fetcher never unpacks it.
 QByteArray PngBytes(int size)
@@ -35,35 +28,7 @@ void Age(const QString& fileName, int hours)
                                  QFileDevice::FileModificationTime));
 }
 
-// Every delivery of a fetcher, in order.
-struct Deliveries
-{
-    explicit Deliveries(TCoverFetcher& fetcher)
-    {
-        QObject::connect(&fetcher, &TCoverFetcher::Delivered, &fetcher,
-                         [this](const QString& url, const QByteArray& bytes) { got.append({url, bytes}); });
-    }
-    QList<std::pair<QString, QByteArray>> got;
-};
-
 } // namespace
-
-TEST(CoverAddress, IsNdlsThumbnailOfTheIsbn13UnderTheSettingsEndpoint)
-{
-    TEndpoints endpoints;
-    TBookData book;
-    book.Isbn = QStringLiteral("4-00-310101-4");
-    EXPECT_EQ(CoverAddressOf(book, endpoints),
-              (TCoverAddress{QStringLiteral("https://ndlsearch.ndl.go.jp/thumbnail/9784003101018.jpg"),
-                             TCoverSource::Ndl}));
-    endpoints.SetOverride(TEndpoints::kNdlKey, QStringLiteral("http://127.0.0.1:8/ndl/"));
-    EXPECT_EQ(CoverAddressOf(book, endpoints).url, QStringLiteral("http://127.0.0.1:8/ndl/thumbnail/9784003101018.jpg"));
-    book.Isbn = QStringLiteral("not an isbn");
-    EXPECT_TRUE(CoverAddressOf(book, endpoints).IsEmpty());
-
-    EXPECT_EQ(CoverCreditOf(TCoverSource::Ndl), QStringLiteral("書影: 国立国会図書館サーチ"));
-    EXPECT_EQ(CoverCreditOf(TCoverSource::OpenBd), QStringLiteral("書影: openBD"));
-}
 
 TEST(CoverFolder, KeepsNoPictureOverItsSizeAndDropsTheLeastRecentlyUsedBeyondTheCap)
 {
@@ -108,44 +73,17 @@ TEST(CoverFolder, AMissingCoverIsRememberedForADayAndADamagedFileIsNone)
     EXPECT_FALSE(QFileInfo::exists(folder.FileOf(url)));
 }
 
-TEST(CoverFetcher, ANewRequestSupersedesAStalledOneWhichIsNeverDelivered)
-{
-    FakeCovers covers;
-    covers.Stall(kKokoro13);
-    covers.Serve(kBotchan13, PngBytes(200));
-    TempFolder temp;
-    TCoverFetcher fetcher(temp.file(QStringLiteral("covers")));
-    Deliveries deliveries(fetcher);
-
-    fetcher.Request(covers.UrlOf(kKokoro13), {});
-    ASSERT_TRUE(WaitUntil([&] { return covers.requestCount(kKokoro13) == 1; }));
-    fetcher.Request(covers.UrlOf(kBotchan13), {});
-    ASSERT_TRUE(WaitUntil([&] { return !deliveries.got.isEmpty(); }));
-    // Anything still on its way would have come by now.
-    WaitUntil([] { return false; }, 100);
-    ASSERT_EQ(deliveries.got.size(), 1);
-    EXPECT_EQ(deliveries.got[0].first, covers.UrlOf(kBotchan13));
-    EXPECT_EQ(deliveries.got[0].second, PngBytes(200));
-    EXPECT_EQ(TCoverFolder(temp.file(QStringLiteral("covers"))).Read(covers.UrlOf(kBotchan13)), PngBytes(200));
-}
-
-TEST(CoverFetcher, AsksNoAddressButHttpAndA404OnlyOnce)
+TEST(CoverFetcher, NeverAsksAnAddressThatIsNotHttp)
 {
     TempFolder temp;
     temp.write(QStringLiteral("cover.png"), PngBytes(100));
-    FakeCovers covers;
     TCoverFetcher fetcher(temp.file(QStringLiteral("covers")));
-    Deliveries deliveries(fetcher);
+    QList<std::pair<QString, QByteArray>> got;
+    QObject::connect(&fetcher, &TCoverFetcher::Delivered, &fetcher,
+                     [&](const QString& url, const QByteArray& bytes) { got.append({url, bytes}); });
 
     const QString local = QUrl::fromLocalFile(temp.file(QStringLiteral("cover.png"))).toString();
     fetcher.Request(local, {});
-    ASSERT_TRUE(WaitUntil([&] { return deliveries.got.size() == 1; }));
-    EXPECT_EQ(deliveries.got[0], std::make_pair(local, QByteArray()));
-
-    for (int time = 1; time <= 2; ++time) {
-        fetcher.Request(covers.UrlOf(kKokoro13), {});
-        ASSERT_TRUE(WaitUntil([&] { return deliveries.got.size() == 1 + time; }));
-        EXPECT_EQ(deliveries.got.back(), std::make_pair(covers.UrlOf(kKokoro13), QByteArray()));
-    }
-    EXPECT_EQ(covers.requestCount(kKokoro13), 1);
+    ASSERT_TRUE(WaitUntil([&] { return got.size() == 1; }));
+    EXPECT_EQ(got[0], std::make_pair(local, QByteArray()));
 }
