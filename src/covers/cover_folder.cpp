@@ -1,5 +1,6 @@
 #include "covers/cover_folder.h"
 
+#include "config/cache_location.h"
 #include "covers/cover_bytes.h"
 #include "util/atomic_file.h"
 
@@ -22,6 +23,8 @@ void Touch(const QString& fileName)
 }
 
 } // namespace
+
+QString DefaultCoverFolder() { return QDir(DefaultCacheFolder()).filePath(QStringLiteral("covers")); }
 
 TCoverFolder::TCoverFolder(QString folder, qint64 maxTotalBytes)
     : folder_(std::move(folder)), maxTotalBytes_(maxTotalBytes)

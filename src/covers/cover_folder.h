@@ -6,6 +6,9 @@
 
 #include <optional>
 
+// Where the program keeps covers: the covers folder in the cache folder.
+QString DefaultCoverFolder();
+
 // The covers fetched so far, one file per address in the cache folder
 // ($XDG_CACHE_HOME/quillmoor/covers), named by a digest of the address, so
 // that a row seen again shows its cover without a request. The folder stays

@@ -2,7 +2,6 @@
 
 #include "calil/calil_links.h"
 #include "config/app_config.h"
-#include "config/cache_location.h"
 #include "gui/book_pane_text.h"
 #include "gui/cover_picture.h"
 #include "gui/grid_books.h"
@@ -11,7 +10,6 @@
 #include "results/lending_status.h"
 #include "results/result_columns.h"
 
-#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -54,7 +52,7 @@ QColor HoldingColor(const TBookPaneText::THolding& holding)
 
 TBookPane::TBookPane(QWidget* parent)
     : QWidget(parent),
-      fetcher_(new TCoverFetcher(QDir(DefaultCacheFolder()).filePath(QStringLiteral("covers")), this)),
+      fetcher_(new TCoverFetcher(DefaultCoverFolder(), this)),
       refreshTimer_(new QTimer(this))
 {
     refreshTimer_->setSingleShot(true);
@@ -85,6 +83,11 @@ void TBookPane::CreateLayout()
     QFont small = CoverCredit->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     CoverCredit->setFont(small);
+    // Room for the longest credit from the start, wrapped: the pane's height
+    // does not change when a cover comes.
+    CoverCredit->setText(CoverCreditOf(TCoverSource::Ndl));
+    CoverCredit->setFixedHeight(CoverCredit->heightForWidth(CoverCredit->width()));
+    CoverCredit->clear();
     coverColumn->addWidget(CoverImage);
     coverColumn->addWidget(CoverCredit);
     coverColumn->addStretch(1);

@@ -41,9 +41,6 @@ public:
     // The cover the row wants; empty when it has none to fetch.
     const TCoverAddress& WantedCover() const { return wanted_; }
 
-    // As tall as a cover with its credit: the grid above keeps the rest.
-    QSize sizeHint() const override { return minimumSizeHint(); }
-
     QLabel* CoverImage;
     QLabel* CoverCredit;
     QLabel* LabelTitle;

@@ -3,8 +3,8 @@
 #include "cache/cache_file.h"
 #include "cache/lookup_cache.h"
 #include "gui/action_button.h"
-#include "gui/book_pane.h"
 #include "gui/application_title.h"
+#include "gui/book_pane.h"
 #include "gui/config_commands.h"
 #include "gui/cursor_hour_glass.h"
 #include "gui/form_about_box.h"
@@ -44,6 +44,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -261,6 +262,9 @@ void TFormMain::CreateLayout()
     gridLayout->setContentsMargins(0, 0, 0, 0);
     SplitterResults->addWidget(PanelGridBooks);
     PanelBookPane = new QWidget(SplitterResults);
+    // On a small screen the window still fits: the pane is cut short there
+    // rather than the window made taller than the screen.
+    PanelBookPane->setMinimumHeight(scale(40));
     auto* paneLayout = new QVBoxLayout(PanelBookPane);
     paneLayout->setContentsMargins(0, 0, 0, 0);
     BookPane = new TBookPane(PanelBookPane);
@@ -332,6 +336,7 @@ void TFormMain::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     if (!std::exchange(shown_, true)) {
+        FitBookPaneHeight();
         const QRect frame = frameGeometry();
         const QRect inner = geometry();
         const QMargins margins(inner.left() - frame.left(), inner.top() - frame.top(),
@@ -454,7 +459,21 @@ void TFormMain::CreateBookPane()
     connect(ActionViewBookPane, &QAction::toggled, this, [this](bool show) {
         PanelBookPane->setVisible(show);
         config_.SetBookPaneShown(show);
+        if (show)
+            FitBookPaneHeight();
     });
+}
+
+void TFormMain::FitBookPaneHeight()
+{
+    if (PanelBookPane->isHidden())
+        return;
+    // Its wrapped texts would have the pane as tall as a long list; a cover
+    // is what it needs, and the grid takes the rest.
+    const QList<int> sizes = SplitterResults->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    const int pane = std::min(BookPane->minimumSizeHint().height(), total / 2);
+    SplitterResults->setSizes({total - pane, pane});
 }
 
 void TFormMain::CreateSearchDriver()

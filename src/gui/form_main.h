@@ -127,6 +127,8 @@ private:
     void CreateGrid();
     // The pane follows the grid; shown as the settings have it.
     void CreateBookPane();
+    // The pane as tall as its cover, when it is shown.
+    void FitBookPaneHeight();
     void CreateSaveDialog();
     void CreateSearchDriver();
     // The search commands and the progress follow the driver's state.
