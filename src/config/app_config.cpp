@@ -82,6 +82,7 @@ void TAppConfig::Load(const QString& fileName)
     calilAppKey_ = ini.ReadString(kCalil, kCalilAppKey, QString());
     bookDataSource_ = BookDataSourceFromIniValue(ini.ReadString(kBookData, kSource, QString()));
     ndlIntervalMs_ = AllowedNdlInterval(ini.ReadInteger(kBookData, kNdlIntervalMs, kDefaultNdlIntervalMs));
+    bookPaneShown_ = ini.ReadBool(kView, kBookPane, true);
     endpoints_.ClearOverrides();
     for (const QString& key : ini.KeyNames(kEndpoints)) {
         for (const QString& known : TEndpoints::Defaults().keys()) {
@@ -132,6 +133,10 @@ void TAppConfig::Save(const QString& fileName) const
         ini.DeleteKey(kBookData, kNdlIntervalMs);
     else
         ini.WriteInteger(kBookData, kNdlIntervalMs, ndlIntervalMs_);
+    if (bookPaneShown_)
+        ini.DeleteKey(kView, kBookPane);
+    else
+        ini.WriteBool(kView, kBookPane, false);
     lock.unlock();
 
     ini.SaveToFile(fileName);
@@ -173,6 +178,9 @@ void TAppConfig::SetBookDataSource(TBookDataSource source) { std::unique_lock lo
 
 qint32 TAppConfig::GetNdlIntervalMs() const { std::unique_lock lock(mutex_); return ndlIntervalMs_; }
 void TAppConfig::SetNdlIntervalMs(qint32 intervalMs) { std::unique_lock lock(mutex_); ndlIntervalMs_ = AllowedNdlInterval(intervalMs); }
+
+bool TAppConfig::GetBookPaneShown() const { std::unique_lock lock(mutex_); return bookPaneShown_; }
+void TAppConfig::SetBookPaneShown(bool shown) { std::unique_lock lock(mutex_); bookPaneShown_ = shown; }
 
 QStringList TAppConfig::GetLibraryNames() const { std::unique_lock lock(mutex_); return libraryNames_; }
 void TAppConfig::SetLibraryNames(const QStringList& names) { std::unique_lock lock(mutex_); libraryNames_ = names; }

@@ -95,6 +95,11 @@ public:
     qint32 GetNdlIntervalMs() const;
     void SetNdlIntervalMs(qint32 intervalMs);
 
+    // Whether the window shows the pane of the selected book; shown unless
+    // the reader hid it.
+    bool GetBookPaneShown() const;
+    void SetBookPaneShown(bool shown);
+
     // The registry of backends; owned by this object.
     TLibraryList* GetLibraryList() const { return libraries_.get(); }
     // Read at load, never written back by the program; read-only afterwards.
@@ -109,6 +114,7 @@ private:
     QString calilAppKey_;
     TBookDataSource bookDataSource_ = TBookDataSource::Amazon;
     qint32 ndlIntervalMs_;
+    bool bookPaneShown_ = true;
     TEndpoints endpoints_;
     std::unique_ptr<TLibraryList> libraries_;
 };

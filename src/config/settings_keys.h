@@ -36,6 +36,11 @@ inline const QString kNdlIntervalMs = QStringLiteral("NdlIntervalMs");
 inline constexpr qint32 kDefaultNdlIntervalMs = 1000;
 inline constexpr qint32 kMinNdlIntervalMs = 200;
 
+// How the window is laid out: written only when it differs from the
+// default, the book's pane shown (BookPane=0 when hidden).
+inline const QString kView = QStringLiteral("VIEW");
+inline const QString kBookPane = QStringLiteral("BookPane");
+
 // Read at load to point catalogues or the bookseller elsewhere; never written.
 inline const QString kEndpoints = QStringLiteral("ENDPOINTS");
 

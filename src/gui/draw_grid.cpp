@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -42,17 +43,21 @@ TDrawGrid::TDrawGrid(QWidget* parent)
 void TDrawGrid::SetColCount(int count)
 {
     colWidths_.resize(size_t(std::max(count, 2)), defaultColWidth_);
-    col_ = std::min(col_, ColCount() - 1);
+    const int column = std::exchange(col_, std::min(col_, ColCount() - 1));
     UpdateScrollBars();
     viewport()->update();
+    if (column != col_)
+        Q_EMIT CurrentCellChanged(col_, row_);
 }
 
 void TDrawGrid::SetRowCount(int count)
 {
     rowCount_ = std::max(count, 2);
-    row_ = std::min(row_, rowCount_ - 1);
+    const int row = std::exchange(row_, std::min(row_, rowCount_ - 1));
     UpdateScrollBars();
     viewport()->update();
+    if (row != row_)
+        Q_EMIT CurrentCellChanged(col_, row_);
 }
 
 int TDrawGrid::ColWidth(int column) const
@@ -73,10 +78,13 @@ bool TDrawGrid::SetCurrentCell(int column, int row)
 {
     if (column < 1 || row < 1 || column >= ColCount() || row >= rowCount_)
         return false;
+    const bool moved = column != col_ || row != row_;
     col_ = column;
     row_ = row;
     ScrollIntoView(column, row);
     viewport()->update();
+    if (moved)
+        Q_EMIT CurrentCellChanged(column, row);
     return true;
 }
 

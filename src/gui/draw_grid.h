@@ -67,6 +67,12 @@ public:
     // view cost nothing. Calls in a burst share one paint a frame.
     void InvalidateCells(int firstColumn, int firstRow, int lastColumn, int lastRow);
 
+Q_SIGNALS:
+    // The current cell moved: by the reader, by a command, or because the
+    // grid shrank beneath it.
+    void CurrentCellChanged(int column, int row);
+
+public:
     // Opened by a right click (which first makes the cell under the pointer
     // current) and by the menu key; not owned.
     void SetPopupMenu(QMenu* menu) { popupMenu_ = menu; }

@@ -4,6 +4,7 @@
 #include "cache/lookup_cache.h"
 #include "gui/action_button.h"
 #include "gui/application_title.h"
+#include "gui/book_pane.h"
 #include "gui/config_commands.h"
 #include "gui/cursor_hour_glass.h"
 #include "gui/form_about_box.h"
@@ -37,12 +38,13 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QSplitter>
 #include <QStatusBar>
-#include <QShowEvent>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -90,6 +92,7 @@ TFormMain::TFormMain(const QString& settingsFile, QWidget* parent)
         TQuillmoorApplication::ShowException(RefusedSettingsMessage(refused));
     }
     CreateGrid();
+    CreateBookPane();
     CreateSearchDriver();
 }
 
@@ -127,6 +130,7 @@ void TFormMain::CreateActions()
     const QString settings = QStringLiteral("設定");
     const QString help = QStringLiteral("ヘルプ");
     const QString results = QStringLiteral("検索結果");
+    const QString view = QStringLiteral("表示");
     const QString popup = QStringLiteral("ISBNポップアップ");
 
     ActionIsbnFind = MakeAction(this, QStringLiteral("検索開始"), none, QStringLiteral("検索を開始する"), findGlyph);
@@ -142,6 +146,10 @@ void TFormMain::CreateActions()
     ActionFileClose = MakeAction(this, QStringLiteral("閉じる(&X)"), file);
     ActionConfigGeneral = MakeAction(this, QStringLiteral("全般設定(&C)"), settings);
     ActionConfigLibrary = MakeAction(this, QStringLiteral("図書館選択(&L)"), settings);
+    ActionViewBookPane = MakeAction(this, QStringLiteral("本の詳細"), view,
+                                    QStringLiteral("選択している本の書影・所蔵を検索結果の下に表示する"));
+    ActionViewBookPane->setCheckable(true);
+    ActionViewBookPane->setChecked(true);
     ActionHelpHelp = MakeAction(this, QStringLiteral("ヘルプ目次"), help);
     ActionHelpHelp->setShortcut(QKeySequence(Qt::Key_F1));
     ActionHelpHelp->setShortcutContext(Qt::WindowShortcut);
@@ -247,11 +255,25 @@ void TFormMain::CreateLayout()
     // The results area; the grid goes into PanelGridBooks.
     Panel2 = MakePanel(central, scale(4));
     Panel2->layout()->addWidget(new QLabel(QStringLiteral("検索結果"), Panel2));
-    PanelGridBooks = new QWidget(Panel2);
+    SplitterResults = new QSplitter(Qt::Vertical, Panel2);
+    SplitterResults->setChildrenCollapsible(false);
+    PanelGridBooks = new QWidget(SplitterResults);
     auto* gridLayout = new QVBoxLayout(PanelGridBooks);
     gridLayout->setContentsMargins(0, 0, 0, 0);
-    Panel2->layout()->addWidget(PanelGridBooks);
-    static_cast<QVBoxLayout*>(Panel2->layout())->setStretchFactor(PanelGridBooks, 1);
+    SplitterResults->addWidget(PanelGridBooks);
+    PanelBookPane = new QWidget(SplitterResults);
+    // On a small screen the window still fits: the pane is cut short there
+    // rather than the window made taller than the screen.
+    PanelBookPane->setMinimumHeight(scale(40));
+    auto* paneLayout = new QVBoxLayout(PanelBookPane);
+    paneLayout->setContentsMargins(0, 0, 0, 0);
+    BookPane = new TBookPane(PanelBookPane);
+    paneLayout->addWidget(BookPane);
+    SplitterResults->addWidget(PanelBookPane);
+    SplitterResults->setStretchFactor(0, 1);
+    SplitterResults->setStretchFactor(1, 0);
+    Panel2->layout()->addWidget(SplitterResults);
+    static_cast<QVBoxLayout*>(Panel2->layout())->setStretchFactor(SplitterResults, 1);
     column->addWidget(Panel2, 1);
 
     // The bottom row: save and close, kept at the right edge.
@@ -314,6 +336,7 @@ void TFormMain::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     if (!std::exchange(shown_, true)) {
+        FitBookPaneHeight();
         const QRect frame = frameGeometry();
         const QRect inner = geometry();
         const QMargins margins(inner.left() - frame.left(), inner.top() - frame.top(),
@@ -341,6 +364,8 @@ void TFormMain::CreateMenus()
     searchMenu->addAction(ActionIsbnSearchCancel);
     searchMenu->addSeparator();
     searchMenu->addAction(ActionIsbnRefresh);
+    QMenu* viewMenu = menuBar()->addMenu(QStringLiteral("表示(&V)"));
+    viewMenu->addAction(ActionViewBookPane);
     QMenu* settingsMenu = menuBar()->addMenu(QStringLiteral("設定(&C)"));
     settingsMenu->addAction(ActionConfigGeneral);
     settingsMenu->addAction(ActionConfigLibrary);
@@ -422,6 +447,33 @@ void TFormMain::CreateGrid()
         ActionGridOpenCalil->setEnabled(!GridBooks->CalilPageOf(GridBooks->Col(), GridBooks->Row()).isEmpty());
     });
     connect(this, &TFormMain::LibrarySelectionChanged, GridBooks, &TGridBooks::UpdateColumns);
+}
+
+void TFormMain::CreateBookPane()
+{
+    BookPane->Follow(*GridBooks, config_);
+    const bool shown = config_.GetBookPaneShown();
+    ActionViewBookPane->setChecked(shown);
+    PanelBookPane->setVisible(shown);
+    // Only the reader's choice is kept: the pane also hides with the window.
+    connect(ActionViewBookPane, &QAction::toggled, this, [this](bool show) {
+        PanelBookPane->setVisible(show);
+        config_.SetBookPaneShown(show);
+        if (show)
+            FitBookPaneHeight();
+    });
+}
+
+void TFormMain::FitBookPaneHeight()
+{
+    if (PanelBookPane->isHidden())
+        return;
+    // Its wrapped texts would have the pane as tall as a long list; a cover
+    // is what it needs, and the grid takes the rest.
+    const QList<int> sizes = SplitterResults->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    const int pane = std::min(BookPane->minimumSizeHint().height(), total / 2);
+    SplitterResults->setSizes({total - pane, pane});
 }
 
 void TFormMain::CreateSearchDriver()

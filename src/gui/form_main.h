@@ -12,8 +12,10 @@ class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
+class QSplitter;
 class QStatusBar;
 class QWidget;
+class TBookPane;
 class TGridBooks;
 class TLookupCache;
 class TGuiSearchFrontEnd;
@@ -50,6 +52,10 @@ public:
     QWidget* Panel2;
     QWidget* PanelGridBooks;
     TGridBooks* GridBooks;
+    // The grid above, the book's pane (in PanelBookPane) below.
+    QSplitter* SplitterResults;
+    QWidget* PanelBookPane;
+    TBookPane* BookPane;
     QWidget* Panel3;
     QPushButton* ButtonSaveToCsv;
     QPushButton* ButtonClose;
@@ -68,6 +74,8 @@ public:
     QAction* ActionFileClose;
     QAction* ActionConfigGeneral;
     QAction* ActionConfigLibrary;
+    // 「本の詳細」: shows or hides the book's pane.
+    QAction* ActionViewBookPane;
     QAction* ActionHelpHelp;
     QAction* ActionHelpGettingStarted;
     QAction* ActionHelpVersion;
@@ -117,6 +125,10 @@ private:
     void FitOnScreen(const QMargins& frame);
     void ConnectMemoCommands();
     void CreateGrid();
+    // The pane follows the grid; shown as the settings have it.
+    void CreateBookPane();
+    // The pane as tall as its cover, when it is shown.
+    void FitBookPaneHeight();
     void CreateSaveDialog();
     void CreateSearchDriver();
     // The search commands and the progress follow the driver's state.

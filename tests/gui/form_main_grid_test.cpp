@@ -4,6 +4,7 @@
 #include "gui/quillmoor_application.h"
 #include "gui/search_progress.h"
 #include "gui/url_capture.h"
+#include "support/fake_covers.h"
 #include "support/file_size_limit.h"
 #include "support/temp_folder.h"
 #include "util/code_page.h"
@@ -106,8 +107,17 @@ protected:
     }
     QString CsvFile(const QString& name) { return QDir(folder.path()).filePath(name); }
 
+    // The book's pane asks for the cover of the row selected: here, and
+    // never the live service.
+    QString SettingsWithLocalCovers()
+    {
+        folder.write(QStringLiteral("quillmoor.ini"), QStringLiteral("[ENDPOINTS]\r\nNDL=%1\r\n").arg(covers.baseUrl()).toUtf8());
+        return folder.file(QStringLiteral("quillmoor.ini"));
+    }
+
     TempFolder folder;
-    TFormMain form{folder.file(QStringLiteral("quillmoor.ini"))};
+    FakeCovers covers;
+    TFormMain form{SettingsWithLocalCovers()};
 };
 
 } // namespace

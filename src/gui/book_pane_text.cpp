@@ -1,0 +1,56 @@
+#include "gui/book_pane_text.h"
+
+#include "results/book_data.h"
+
+#include <algorithm>
+
+namespace {
+
+// A price the source gave as plain digits reads as yen; any other text is
+// shown as the source wrote it.
+QString PriceText(const QString& amount)
+{
+    const QString trimmed = amount.trimmed();
+    const bool digits = !trimmed.isEmpty() && std::all_of(trimmed.cbegin(), trimmed.cend(), [](QChar c) {
+        return c >= u'0' && c <= u'9';
+    });
+    return digits ? trimmed + QStringLiteral("円") : trimmed;
+}
+
+TBookPaneText::THolding HoldingOf(const QString& library, const TBookData& book)
+{
+    TBookPaneText::THolding holding{library, QStringLiteral("未回答"), QString(), QString()};
+    const auto answer = book.LibraryResults.constFind(library);
+    if (answer == book.LibraryResults.cend())
+        return holding;
+    switch (answer->Kind) {
+    case TLibraryAnswer::TKind::Found:
+        holding.state = answer->Status.isEmpty() ? QStringLiteral("所蔵あり") : answer->Status;
+        holding.url = answer->Url;
+        break;
+    case TLibraryAnswer::TKind::NotHeld: holding.state = QStringLiteral("所蔵なし"); break;
+    case TLibraryAnswer::TKind::Failed:
+        holding.state = TLibraryAnswer::kFailureMarker;
+        holding.failure = answer->Message;
+        break;
+    }
+    return holding;
+}
+
+} // namespace
+
+TBookPaneText BookPaneTextOf(const TBookData& book, const QStringList& libraryNames)
+{
+    TBookPaneText text;
+    text.title = book.Title.trimmed();
+    const auto addFact = [&](const QString& caption, const QString& value) {
+        if (!value.trimmed().isEmpty())
+            text.facts.append({caption, value.trimmed()});
+    };
+    addFact(QStringLiteral("ISBN"), book.Isbn);
+    addFact(QStringLiteral("発売日"), book.PublicationDate);
+    addFact(QStringLiteral("価格"), PriceText(book.Amount));
+    for (const QString& library : libraryNames)
+        text.holdings.append(HoldingOf(library, book));
+    return text;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+struct TBookData;
+
+// What the book's pane says about one row, as text: the title, the facts
+// beneath it (caption and value; a fact the row lacks is left out rather
+// than shown empty), and one line per library with what it answered.
+struct TBookPaneText
+{
+    struct TFact
+    {
+        QString caption;
+        QString value;
+        friend bool operator==(const TFact&, const TFact&) = default;
+    };
+    struct THolding
+    {
+        QString library;
+        // 「貸出可」, 「所蔵あり」, 「所蔵なし」, 「エラー」 or 「未回答」.
+        QString state;
+        // The record's address where the library holds the book.
+        QString url;
+        // Why the library could not be asked, for a failed lookup.
+        QString failure;
+        friend bool operator==(const THolding&, const THolding&) = default;
+    };
+
+    QString title;
+    QList<TFact> facts;
+    QList<THolding> holdings;
+};
+
+// The pane's text for the row's book, its libraries in the order of the
+// grid's columns. Everything the pane shows in words comes from here, so a
+// field the book record gains is shown by adding it here.
+TBookPaneText BookPaneTextOf(const TBookData& book, const QStringList& libraryNames);
