@@ -120,6 +120,13 @@ void TResultsTable::SetAmazonData(std::span<const TBookData> batch)
                 book.PublicationDate = delivered.PublicationDate + u' ';
                 book.DetailPageUrl = delivered.DetailPageUrl;
                 book.BookDataFetched = delivered.BookDataFetched;
+                book.Author = delivered.Author;
+                book.Publisher = delivered.Publisher;
+                book.Volume = delivered.Volume;
+                book.Edition = delivered.Edition;
+                book.Series = delivered.Series;
+                book.CoverUrl = delivered.CoverUrl;
+                book.CoverSource = delivered.CoverSource;
                 first = std::min(first, row);
                 last = std::max(last, row);
             }
