@@ -143,7 +143,7 @@ void TResultsTable::SetAmazonData(std::span<const TBookData> batch)
                 book.Series = delivered.Series;
                 book.CoverUrl = delivered.CoverUrl;
                 book.CoverSource = delivered.CoverSource;
-                rowTexts_[size_t(row)] = RowTextOf(book);
+                rowTexts_[size_t(row)].Words = RowWordsOf(book);
                 first = std::min(first, row);
                 last = std::max(last, row);
             }
@@ -172,11 +172,15 @@ void TResultsTable::SetLibraryAnswer(const QString& isbn, const TLibraryAnswer& 
     if (row < 0)
         return;
     TBookData& book = books_[size_t(row)];
+    const qsizetype answered = book.LibraryResults.size();
     book.LibraryResults.insert(libraryName, answer);
+    const bool first = book.LibraryResults.size() > answered;
     const QStringList names = LibraryNames();
     const qsizetype library = names.indexOf(libraryName);
     if (library >= 0) {
-        standings_[size_t(row)] = StandingOf(book, names);
+        TRowStanding& standing = standings_[size_t(row)];
+        if (!first || !TakeFirstAnswer(standing, answer))
+            standing = StandingOf(book, names);
         const int column = firstLibraryColumn_ + int(library);
         NotifyRecordsChanged(row, row, column, column);
         if (ShowsAvailability())

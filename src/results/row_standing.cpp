@@ -76,8 +76,40 @@ QString HoldingStatusOf(const TLibraryAnswer& answer)
     return answer.Status.isEmpty() ? kHeldWithoutStatus : answer.Status;
 }
 
+bool TakeFirstAnswer(TRowStanding& standing, const TLibraryAnswer& answer)
+{
+    if (standing.Pending == 0)
+        return false;
+    --standing.Pending;
+    if (answer.IsFailure()) {
+        ++standing.Failed;
+        return true;
+    }
+    const QString status = HoldingStatusOf(answer);
+    if (status.isEmpty())
+        return true;
+    ++standing.Holding;
+    const quint8 rank = RankOf(status);
+    if (rank < standing.BestRank) {
+        standing.BestRank = rank;
+        standing.WithBest = 1;
+        return true;
+    }
+    if (rank == standing.BestRank) {
+        if (rank >= LendingStatusOrder().size())
+            return false;
+        ++standing.WithBest;
+    }
+    return true;
+}
+
 TRowStanding StandingOf(const TBookData& book, const QStringList& libraries)
 {
+    // Every row of a new search, before its first answer.
+    if (book.LibraryResults.isEmpty()) {
+        const quint16 count = Counted(libraries.size());
+        return {TRowStanding::kNoneHeld, 0, 0, 0, count, count};
+    }
     QString bestStatus;
     return Survey(book, libraries, bestStatus, [](const QString&, bool) {});
 }

@@ -38,6 +38,12 @@ struct TRowStanding
     friend bool operator==(const TRowStanding&, const TRowStanding&) = default;
 };
 
+// Counts a library's first answer into the standing of its row as
+// StandingOf would, without going over the other libraries: what a search
+// does tens of thousands of times. False where only StandingOf can tell (a
+// status outside the order that ties the best, whose words decide).
+bool TakeFirstAnswer(TRowStanding& standing, const TLibraryAnswer& answer);
+
 // The status a library's answer counts with when it holds the book: the
 // lending status it reported, 蔵書あり for a catalogue that only says it
 // holds it; empty when the answer does not hold it.

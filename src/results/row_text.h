@@ -17,6 +17,8 @@ struct TRowText
 };
 
 TRowText RowTextOf(const TBookData& book);
+// The words alone, for a row whose book data arrived (its ISBN stays).
+QString RowWordsOf(const TBookData& book);
 
 // A text typed into the filter, prepared for matching many rows. Case does
 // not count; blanks around it neither. Hyphens and blanks inside a text of

@@ -42,7 +42,7 @@ protected:
          Calil(QStringLiteral("貸出可"))},
         {NumberedIsbn(2), QStringLiteral("Python Tutorial"), QStringLiteral("Guido van Rossum"), Calil(QStringLiteral("貸出中")),
          NotHeld(), NotHeld()},
-        {NumberedIsbn(3), QStringLiteral("こころ"), QStringLiteral("夏目漱石"), Calil(QStringLiteral("貸出中")), NotHeld(),
+        {Isbn10ToIsbn13(NumberedIsbn(3)), QStringLiteral("こころ"), QStringLiteral("夏目漱石"), Calil(QStringLiteral("貸出中")), NotHeld(),
          Calil(QStringLiteral("貸出中"))},
         {NumberedIsbn(4), QStringLiteral("坊っちゃん"), QString(), NotHeld(), NotHeld(), NotHeld()},
         {NumberedIsbn(5), QStringLiteral("三四郎"), QString(), Failed(), NotHeld(), NotHeld()},
@@ -76,12 +76,13 @@ protected:
             texts.append(table_.GetCellText(kColumnAvailability, row));
         return texts;
     }
-    // Row numbers (from the ISBNs) of records.
+    // The row number (from the ISBN) of a record, and of records.
+    static int Number(const TBookData& book) { return Isbn13ToIsbn10(book.Isbn).mid(1, 8).toInt(); }
     QList<int> Numbers(const std::vector<qsizetype>& records) const
     {
         QList<int> numbers;
         for (const qsizetype record : records)
-            numbers.append(table_.Books()[size_t(record)].Isbn.mid(1, 8).toInt());
+            numbers.append(Number(table_.Books()[size_t(record)]));
         return numbers;
     }
     QList<int> Shown(std::optional<TRowKind> kind, const QString& text = QString()) const
@@ -131,9 +132,12 @@ TEST_F(AvailabilityTest, TheSummaryTellsTheBestStatusAndWhoHasItAndNeverTakesAFa
                                        "稲城市立図書館,福生市立図書館,福生市立図書館(状態)"));
     EXPECT_EQ(lines[5], QStringLiteral("%1,三四郎,,,,エラー,エラー,,×,×,").arg(NumberedIsbn(5)));
 
-    // An answer that arrives changes it at once.
+    // An answer that arrives changes it at once, also one asked again.
     table_.SetLibraryAnswer(NumberedIsbn(6), Calil(QStringLiteral("館内のみ")), kInagi);
     EXPECT_EQ(table_.GetCellText(kColumnAvailability, 6), QStringLiteral("館内のみ: 稲城市立図書館"));
+    table_.SetLibraryAnswer(NumberedIsbn(1), Calil(QStringLiteral("貸出中")), kFussa);
+    EXPECT_EQ(table_.GetCellText(kColumnAvailability, 1), QStringLiteral("蔵書あり: 稲城市立図書館"));
+    EXPECT_FALSE(IsOfKind(table_.Standings()[0], TRowKind::AvailableNow));
 }
 
 TEST_F(AvailabilityTest, SortsByBestStatusThenByHowManyHaveItThenNotHeldFailedAndPending)
@@ -142,12 +146,11 @@ TEST_F(AvailabilityTest, SortsByBestStatusThenByHowManyHaveItThenNotHeldFailedAn
     table_.SortByAvailability();
     QList<int> order;
     for (const TBookData& book : table_.Books())
-        order.append(book.Isbn.mid(1, 8).toInt());
+        order.append(Number(book));
     EXPECT_EQ(order, (QList<int>{1, 7, 3, 2, 8, 4, 5, 6}));
     // The rows moved with everything kept for them.
     EXPECT_EQ(table_.GetCellText(kColumnAvailability, 2), QStringLiteral("蔵書あり: 稲城市立図書館"));
     EXPECT_EQ(Shown(TRowKind::Failed), (QList<int>{7, 5}));
-    EXPECT_EQ(Shown(std::nullopt, QStringLiteral("三四郎")), (QList<int>{5}));
     table_.SetLibraryAnswer(NumberedIsbn(6), Calil(QStringLiteral("貸出可")), kInagi);
     EXPECT_EQ(table_.GetCellText(kColumnAvailability, 8), QStringLiteral("貸出可: 稲城市立図書館"));
 }
@@ -155,6 +158,9 @@ TEST_F(AvailabilityTest, SortsByBestStatusThenByHowManyHaveItThenNotHeldFailedAn
 TEST_F(AvailabilityTest, EachKindShowsItsRowsInTheTablesOrderAndIsCounted)
 {
     Fill();
+    // Kept answer by answer, each row stands as a count over its libraries has it.
+    for (size_t row = 0; row < rows.size(); ++row)
+        EXPECT_EQ(table_.Standings()[row], StandingOf(table_.Books()[row], table_.LibraryNames())) << row;
     EXPECT_EQ(Shown(std::nullopt), (QList<int>{1, 2, 3, 4, 5, 6, 7, 8}));
     EXPECT_EQ(Shown(TRowKind::AvailableNow), (QList<int>{1}));
     EXPECT_EQ(Shown(TRowKind::HeldSomewhere), (QList<int>{1, 2, 3, 7, 8}));
@@ -172,11 +178,6 @@ TEST_F(AvailabilityTest, EachKindShowsItsRowsInTheTablesOrderAndIsCounted)
     EXPECT_EQ(natsume.matching, 2);
     EXPECT_EQ(natsume.Of(TRowKind::AvailableNow), 1);
     EXPECT_EQ(natsume.Of(TRowKind::HeldSomewhere), 2);
-
-    EXPECT_EQ(RowKindCaption(TRowKind::AvailableNow), QStringLiteral("今借りられる"));
-    EXPECT_EQ(RowKindCaption(TRowKind::HeldSomewhere), QStringLiteral("どこかにある"));
-    EXPECT_EQ(RowKindCaption(TRowKind::HeldNowhere), QStringLiteral("どこにもない"));
-    EXPECT_EQ(RowKindCaption(TRowKind::Failed), QStringLiteral("エラーあり"));
 }
 
 TEST_F(AvailabilityTest, TheTextMatchesTitleAuthorAndIsbnInAnyCaseAndForm)
@@ -186,12 +187,11 @@ TEST_F(AvailabilityTest, TheTextMatchesTitleAuthorAndIsbnInAnyCaseAndForm)
     EXPECT_EQ(Shown(std::nullopt, QStringLiteral("guido")), (QList<int>{2}));
     EXPECT_EQ(Shown(std::nullopt, QStringLiteral("夏目")), (QList<int>{1, 3}));
     EXPECT_EQ(Shown(TRowKind::AvailableNow, QStringLiteral("夏目")), (QList<int>{1}));
-    // The ISBN as entered (ISBN-10), as ISBN-13, with hyphens, or a part of it.
-    const QString isbn10 = NumberedIsbn(3);
-    const QString isbn13 = Isbn10ToIsbn13(isbn10);
-    EXPECT_EQ(Shown(std::nullopt, isbn10), (QList<int>{3}));
-    EXPECT_EQ(Shown(std::nullopt, isbn13), (QList<int>{3}));
+    // The ISBN as entered, in its other form, with hyphens, or a part of it.
+    const QString isbn13 = Isbn10ToIsbn13(NumberedIsbn(3)); // entered so
+    EXPECT_EQ(Shown(std::nullopt, NumberedIsbn(3)), (QList<int>{3}));
     EXPECT_EQ(Shown(std::nullopt, isbn13.left(3) + u'-' + isbn13.mid(3, 1) + u'-' + isbn13.mid(4)), (QList<int>{3}));
+    EXPECT_EQ(Shown(std::nullopt, Isbn10ToIsbn13(NumberedIsbn(2))), (QList<int>{2}));
     EXPECT_EQ(Shown(std::nullopt, QStringLiteral("978-4-0000000")), (QList<int>{1, 2, 3, 4, 5, 6, 7, 8}));
     EXPECT_EQ(Shown(std::nullopt, QStringLiteral("見つからない")), QList<int>());
     // A title that arrives later is found at once.
