@@ -3,12 +3,19 @@
 // A table of N rows with 8 selected libraries receives 8·N library results
 // in random order, interleaved with N/10 bookseller batches of 10 records.
 // Both run in this process on the same deliveries; the ratio is printed.
+//
+// Then the row filter on 50,000 rows whose 8 libraries answered through
+// Calil: each kind, and a title typed one character after another, against
+// the goal of 50 ms each.
 
 #include "config/app_config.h"
 #include "libraries/library_list.h"
 #include "results/csv_writer.h"
 #include "results/results_table.h"
+#include "results/row_filter.h"
 #include "books/isbn.h"
+#include "results/lending_status.h"
+#include "util/text_trim.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -211,6 +218,111 @@ bool Run(int count, bool withLinearScan, TAppConfig& config)
     return same;
 }
 
+// The best of several runs: what the filter costs, not what else the
+// machine did meanwhile.
+template <typename Operation>
+Timing Best(int runs, Operation operation)
+{
+    Timing best{1e300, 1e300};
+    for (int run = 0; run < runs; ++run) {
+        const Timing timing = Measure(operation);
+        best.wallMs = std::min(best.wallMs, timing.wallMs);
+        best.cpuMs = std::min(best.cpuMs, timing.cpuMs);
+    }
+    return best;
+}
+
+constexpr double kFilterGoalMs = 50;
+
+void PrintFilter(const char* what, const Timing& timing, size_t shown)
+{
+    std::printf("  %-34s %7.2f ms wall, %7.2f ms CPU, %6zu rows   goal <= %.0f ms: %s\n", what, timing.wallMs,
+                timing.cpuMs, shown, kFilterGoalMs, timing.wallMs <= kFilterGoalMs ? "met" : "MISSED");
+}
+
+// A table of `count` rows whose libraries all answered through Calil: a
+// status per building's best, not held, or a failure; titles and authors
+// from a small stock of words, as a reader's list has them.
+void RunFilters(int count, TAppConfig& config)
+{
+    std::mt19937 random(20261209u);
+    const Isbns isbns = MakeIsbns(count, random);
+    const QStringList libraries = config.GetLibraryNames();
+    const QStringList words{QStringLiteral("猫"), QStringLiteral("銀河"), QStringLiteral("鉄道"), QStringLiteral("夜"),
+                            QStringLiteral("海"), QStringLiteral("辺"), QStringLiteral("カフカ"), QStringLiteral("こころ"),
+                            QStringLiteral("Python"), QStringLiteral("入門"), QStringLiteral("歴史"), QStringLiteral("物語")};
+    const QStringList authors{QStringLiteral("夏目漱石"), QStringLiteral("宮沢賢治"), QStringLiteral("村上春樹"),
+                              QStringLiteral("Guido van Rossum"), QStringLiteral("司馬遼太郎")};
+    const QStringList statuses = LendingStatusOrder();
+    std::uniform_int_distribution<int> word(0, int(words.size()) - 1);
+    std::uniform_int_distribution<int> author(0, int(authors.size()) - 1);
+    std::uniform_int_distribution<int> answer(0, 19);
+
+    TResultsTable table;
+    table.SetConfig(config);
+    table.UpdateColumns();
+    table.SetLibrariesWithLendingStatus(libraries);
+    table.SetIsbnList(isbns.keys);
+    std::vector<TBookData> books;
+    for (int i = 0; i < count; ++i) {
+        TBookData book;
+        book.Isbn = isbns.keys[i];
+        book.Title = words[word(random)] + words[word(random)] + QStringLiteral("の") + words[word(random)]
+                     + QStringLiteral(" %1").arg(i % 97);
+        book.Author = authors[author(random)];
+        books.push_back(book);
+    }
+    table.SetAmazonData(books);
+    for (int i = 0; i < count; ++i) {
+        for (const QString& library : libraries) {
+            // Mostly not held; now and then a failure.
+            const int roll = answer(random);
+            TLibraryAnswer given;
+            if (roll < int(statuses.size())) {
+                given = TLibraryAnswer::FromSearchResult(QStringLiteral("https://opac.example/%1").arg(i));
+                given.Status = statuses[roll];
+            } else if (roll == 19) {
+                given = TLibraryAnswer::Failure(QStringLiteral("HTTP 500"));
+            }
+            table.SetLibraryAnswer(isbns.keys[i], given, library);
+        }
+    }
+
+    std::printf("Row filter, N = %d rows x %lld libraries through Calil (best of 5 runs):\n", count,
+                static_cast<long long>(libraries.size()));
+    std::vector<qsizetype> shown;
+    for (const TRowKind kind : kRowKinds) {
+        const Timing timing = Best(5, [&] { shown = ShownRows(table, TRowFilter{kind, QString()}); });
+        PrintFilter(qPrintable(QStringLiteral("kind %1 (%2)").arg(RowKindWord(kind), RowKindCaption(kind))), timing,
+                    shown.size());
+    }
+    TRowKindCounts counts;
+    const Timing counting = Best(5, [&] { counts = CountRowKinds(table); });
+    PrintFilter("counts of every kind", counting, size_t(counts.matching));
+
+    // A title typed character by character, then with a kind; an ISBN typed
+    // with hyphens.
+    const QString title = TrimBlanks(table.Books()[size_t(count / 3)].Title);
+    for (qsizetype typed = 1; typed <= 4; ++typed) {
+        const QString text = title.left(typed);
+        const Timing timing = Best(5, [&] { shown = ShownRows(table, TRowFilter{std::nullopt, text}); });
+        PrintFilter(qPrintable(QStringLiteral("text \"%1\"").arg(text)), timing, shown.size());
+    }
+    const Timing withKind =
+        Best(5, [&] { shown = ShownRows(table, TRowFilter{TRowKind::AvailableNow, title.left(4)}); });
+    PrintFilter(qPrintable(QStringLiteral("text \"%1\" and kind available").arg(title.left(4))), withKind, shown.size());
+    const Timing countsWithText = Best(5, [&] { counts = CountRowKinds(table, title.left(2)); });
+    PrintFilter(qPrintable(QStringLiteral("counts of every kind, text \"%1\"").arg(title.left(2))), countsWithText,
+                size_t(counts.matching));
+    const QString isbn13 = Isbn10ToIsbn13(isbns.keys[count / 2]);
+    const QString hyphenated = isbn13.left(3) + u'-' + isbn13.mid(3, 1) + u'-' + isbn13.mid(4, 4);
+    const Timing byIsbn = Best(5, [&] { shown = ShownRows(table, TRowFilter{std::nullopt, hyphenated}); });
+    PrintFilter(qPrintable(QStringLiteral("text \"%1\" (ISBN)").arg(hyphenated)), byIsbn, shown.size());
+
+    const Timing sort = Measure([&] { table.SortByAvailability(); });
+    std::printf("  CPU ms of the sort by 借りられる所 %.1f\n", sort.cpuMs);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -234,5 +346,6 @@ int main(int argc, char** argv)
     bool same = true;
     for (const int count : counts)
         same = Run(count, count <= 10'000, config) && same;
+    RunFilters(50'000, config);
     return same ? 0 : 1;
 }

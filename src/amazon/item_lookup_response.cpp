@@ -28,6 +28,10 @@ QList<TBookData> ParseItemLookupResponse(const QString& text)
         book.Amount = GrandchildText(attributes, QStringLiteral("ListPrice"), QStringLiteral("Amount"));
         book.SalesRank = ChildText(item, QStringLiteral("SalesRank"));
         book.PublicationDate = ChildText(attributes, QStringLiteral("PublicationDate"));
+        // Beside the columns: never a reason to refuse the answer.
+        book.Author = OptionalChildTexts(attributes, QStringLiteral("Author")).join(QStringLiteral("、"));
+        book.Publisher = OptionalChildTexts(attributes, QStringLiteral("Publisher")).value(0);
+        book.Edition = OptionalChildTexts(attributes, QStringLiteral("Edition")).value(0);
         books.append(book);
     }
     return books;

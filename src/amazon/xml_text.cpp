@@ -33,3 +33,19 @@ QString GrandchildText(const QDomElement& element, const QString& childName,
         return QString();
     return ChildText(element.firstChildElement(childName), grandchildName);
 }
+
+QStringList OptionalChildTexts(const QDomElement& element, const QString& name)
+{
+    QStringList texts;
+    if (element.isNull())
+        return texts;
+    for (QDomElement child = element.firstChildElement(name); !child.isNull(); child = child.nextSiblingElement(name)) {
+        const QDomNodeList children = child.childNodes();
+        if (children.size() != 1)
+            continue;
+        const QDomNode only = children.item(0);
+        if ((only.isText() || only.isCDATASection()) && !only.nodeValue().isEmpty())
+            texts.append(only.nodeValue());
+    }
+    return texts;
+}

@@ -2,6 +2,7 @@
 
 #include <QDomElement>
 #include <QString>
+#include <QStringList>
 
 // Reading values out of a document element by element.
 
@@ -17,3 +18,8 @@ QString ChildText(const QDomElement& element, const QString& name);
 // ChildText of the element's first direct child named `childName`.
 QString GrandchildText(const QDomElement& element, const QString& childName,
                        const QString& grandchildName);
+
+// The texts of every direct child of that name, for values that only add
+// to a record: a child that holds more than text, or nothing, is left out
+// instead of raising.
+QStringList OptionalChildTexts(const QDomElement& element, const QString& name);

@@ -1,16 +1,35 @@
 #include "bookdata/book_facts.h"
 
+namespace {
+
+using TTextField = QString TBookFacts::*;
+
+constexpr TTextField kTextFields[] = {
+    &TBookFacts::Title,     &TBookFacts::Amount, &TBookFacts::PublicationDate, &TBookFacts::DetailPageUrl,
+    &TBookFacts::Author,    &TBookFacts::Publisher, &TBookFacts::Volume,       &TBookFacts::Edition,
+    &TBookFacts::Series,
+};
+
+} // namespace
+
 bool TBookFacts::IsEmpty() const
 {
-    return Title.isEmpty() && Amount.isEmpty() && PublicationDate.isEmpty() && DetailPageUrl.isEmpty();
+    for (const TTextField field : kTextFields) {
+        if (!(this->*field).isEmpty())
+            return false;
+    }
+    return CoverUrl.isEmpty();
 }
 
 void TBookFacts::FillMissingFrom(const TBookFacts& other)
 {
-    for (auto field : {&TBookFacts::Title, &TBookFacts::Amount, &TBookFacts::PublicationDate,
-                       &TBookFacts::DetailPageUrl}) {
+    for (const TTextField field : kTextFields) {
         if ((this->*field).isEmpty())
             this->*field = other.*field;
+    }
+    if (CoverUrl.isEmpty()) {
+        CoverUrl = other.CoverUrl;
+        CoverSource = other.CoverSource;
     }
 }
 
@@ -22,5 +41,12 @@ TBookData TBookFacts::ToBookData(const QString& isbn) const
     book.Amount = Amount;
     book.PublicationDate = PublicationDate;
     book.DetailPageUrl = DetailPageUrl;
+    book.Author = Author;
+    book.Publisher = Publisher;
+    book.Volume = Volume;
+    book.Edition = Edition;
+    book.Series = Series;
+    book.CoverUrl = CoverUrl;
+    book.CoverSource = CoverSource;
     return book;
 }

@@ -14,12 +14,22 @@ struct TBookFacts
     QString Amount;
     QString PublicationDate;
     QString DetailPageUrl;
+    // As TBookData has them beside the columns: the author and the publisher
+    // as the source writes them, the volume (also joined to the title), the
+    // edition, the series, and the cover's address with its source.
+    QString Author = {};
+    QString Publisher = {};
+    QString Volume = {};
+    QString Edition = {};
+    QString Series = {};
+    QString CoverUrl = {};
+    QString CoverSource = {};
 
     bool IsEmpty() const;
     bool HasPrice() const { return !Amount.isEmpty(); }
 
     // Takes the other's value for every field that is still empty; what is
-    // already known is never replaced.
+    // already known is never replaced. The cover goes with its source.
     void FillMissingFrom(const TBookFacts& other);
 
     // A record for the results table, for the rows of that search key. No

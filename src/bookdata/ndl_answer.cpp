@@ -32,11 +32,17 @@ TBookFacts FactsOf(const QDomElement& item)
     QString title = ChildText(item, QStringLiteral("dc:title"));
     if (title.isEmpty())
         title = ChildText(item, QStringLiteral("title"));
-    facts.Title = TitleWithVolume(title, ChildText(item, QStringLiteral("dcndl:volume")));
+    facts.Volume = ChildText(item, QStringLiteral("dcndl:volume"));
+    facts.Title = TitleWithVolume(title, facts.Volume);
     facts.Amount = PriceDigits(ChildText(item, QStringLiteral("dcndl:price")));
     facts.PublicationDate = NormalizePublicationDate(ChildText(item, QStringLiteral("dcterms:issued")));
     if (facts.PublicationDate.isEmpty())
         facts.PublicationDate = NormalizePublicationDate(ChildText(item, QStringLiteral("dc:date")));
+    facts.Author = NdlFields::JoinedChildTexts(item, QStringLiteral("dc:creator"));
+    // The publisher proper comes first, a distributor after it.
+    facts.Publisher = ChildText(item, QStringLiteral("dc:publisher"));
+    facts.Edition = ChildText(item, QStringLiteral("dcndl:edition"));
+    facts.Series = ChildText(item, QStringLiteral("dcndl:seriesTitle"));
     facts.DetailPageUrl = NdlFields::WebAddress(ChildText(item, QStringLiteral("link")));
     if (facts.DetailPageUrl.isEmpty())
         facts.DetailPageUrl = NdlFields::WebAddress(ChildText(item, QStringLiteral("guid")));

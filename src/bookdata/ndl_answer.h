@@ -12,7 +12,9 @@
 // search also finds other books that mention the number). The volume
 // (dcndl:volume) joins the title; the price is free text ("3,200円",
 // "3200円+税"), the date "2018.7" or "2018"; both come back in the forms of
-// TBookFacts, and a record address only when it is a web address. The
+// TBookFacts, and a record address only when it is a web address; beside
+// them every dc:creator, the first dc:publisher, the volume, edition and
+// series. The
 // answer is bounded like every XML from the network (see
 // ParseUntrustedXml); one that is not well-formed, not bounded or no RSS
 // raises XmlError.

@@ -10,13 +10,13 @@ namespace {
 // Gives each book still without a record the first of these records that
 // carries its ISBN.
 void Match(const std::vector<TNdlSruRecord>& records, const QHash<QString, QString>& askedBy13,
-           TNdlBatchOutcome& outcome)
+           const QString& baseUrl, TNdlBatchOutcome& outcome)
 {
     for (const TNdlSruRecord& record : records) {
         for (const QString& isbn13 : record.isbn13s) {
             const auto asked = askedBy13.constFind(isbn13);
             if (asked != askedBy13.cend() && !outcome.found.contains(*asked))
-                outcome.found.insert(*asked, record.facts);
+                outcome.found.insert(*asked, WithNdlCover(record.facts, baseUrl, *asked));
         }
     }
 }
@@ -52,7 +52,7 @@ TNdlBatchOutcome LookupNdlBatch(const QStringList& isbns, const QString& baseUrl
             return outcome;
         case TNdlSruAnswer::TKind::Records: break;
         }
-        Match(answer.records, askedBy13, outcome);
+        Match(answer.records, askedBy13, baseUrl, outcome);
         received += qint64(answer.records.size());
         const bool allFound = outcome.found.size() == askedBy13.size();
         if (allFound || answer.records.empty() || received >= answer.numberOfRecords)

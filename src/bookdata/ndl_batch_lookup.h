@@ -11,8 +11,9 @@
 // What one batch query to NDL Search's SRU interface told.
 struct TNdlBatchOutcome
 {
-    // The facts of every book asked that a record carries, by the ISBN as
-    // asked; a book missing here has no record (when not refused).
+    // The facts of every book asked that a record carries, with NDL's
+    // cover, by the ISBN as asked; a book missing here has no record (when
+    // not refused).
     QHash<QString, TBookFacts> found;
     // NDL did not take the query: it answered a diagnostic other than "no
     // hit", or something that is no SRU answer. The books not found are

@@ -3,6 +3,7 @@
 #include "bookdata/ndl_answer.h"
 #include "books/isbn.h"
 #include "libraries/http_utility.h"
+#include "results/cover_credit.h"
 
 #include <QUrl>
 
@@ -16,13 +17,27 @@ constexpr qint64 kFarthestStartRecord = 99999;
 
 } // namespace
 
+QString NdlCoverUrl(const QString& baseUrl, const QString& isbn)
+{
+    const QString isbn13 = Isbn13Form(isbn);
+    return isbn13.isEmpty() ? QString() : baseUrl + QStringLiteral("/thumbnail/") + isbn13 + QStringLiteral(".jpg");
+}
+
+TBookFacts WithNdlCover(TBookFacts facts, const QString& baseUrl, const QString& isbn)
+{
+    facts.CoverUrl = NdlCoverUrl(baseUrl, isbn);
+    facts.CoverSource = facts.CoverUrl.isEmpty() ? QString() : kCoverFromNdl;
+    return facts;
+}
+
 std::optional<TBookFacts> LookupNdl(const QString& isbn, THttpClient& client, const QString& baseUrl)
 {
     // The NDL's own catalogue: one record per book, with the price where the
     // book has one; other databases add copies of it without.
     const QString url = baseUrl + QStringLiteral("/api/opensearch?dpid=iss-ndl-opac&isbn=")
                         + QString::fromLatin1(QUrl::toPercentEncoding(isbn));
-    return ParseNdlAnswer(THttpUtility::GetText(url, client, kCodePageUnknown), isbn);
+    const std::optional<TBookFacts> found = ParseNdlAnswer(THttpUtility::GetText(url, client, kCodePageUnknown), isbn);
+    return found ? std::optional(WithNdlCover(*found, baseUrl, isbn)) : std::nullopt;
 }
 
 QString NdlBatchQuery(const QStringList& isbns)

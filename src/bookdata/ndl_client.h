@@ -12,10 +12,17 @@ class THttpClient;
 // The name under which NDL Search's failures reach the user.
 inline const QString kNdlSourceName = QStringLiteral("国立国会図書館サーチ");
 
+// The address of NDL Search's cover image of a book it holds:
+// <base>/thumbnail/<ISBN-13>.jpg; empty for what is no ISBN.
+QString NdlCoverUrl(const QString& baseUrl, const QString& isbn);
+
+// The facts NDL gave for the ISBN with NDL's cover, credited to NDL.
+TBookFacts WithNdlCover(TBookFacts facts, const QString& baseUrl, const QString& isbn);
+
 // Looks one ISBN (10 or 13 digits) up in the National Diet Library's own
 // catalogue through NDL Search's OpenSearch interface (base URL
-// scheme://host[:port]): the facts of its record, or nothing when it has
-// none. A failed request raises HttpError, an unreadable answer XmlError.
+// scheme://host[:port]): the facts of its record with NDL's cover, or
+// nothing when it has none. A failed request raises HttpError, an unreadable answer XmlError.
 std::optional<TBookFacts> LookupNdl(const QString& isbn, THttpClient& client, const QString& baseUrl);
 
 // Several books in one SRU query: at most this many ISBNs...

@@ -18,6 +18,17 @@ QString ChildText(const QDomElement& parent, const QString& name);
 // (<dcndl:volume><rdf:Description><rdf:value>上</rdf:value>...): its value.
 QString ValueText(const QDomElement& parent, const QString& name);
 
+// The texts of every child element of that name, each bounded as
+// ChildText's, the empty ones left out, joined with 「、」: the authors of a
+// book written by several.
+QString JoinedChildTexts(const QDomElement& parent, const QString& name);
+
+// The name of the agent a field names (<dcterms:publisher><foaf:Agent>
+// <foaf:name>講談社</foaf:name>...), for every such field, joined as above;
+// or of the first such field alone.
+QString AgentNames(const QDomElement& parent, const QString& name);
+QString FirstAgentName(const QDomElement& parent, const QString& name);
+
 // The text when it is a web address (http or https with a host), else empty:
 // what the grid opens must never be a script or a file.
 QString WebAddress(const QString& text);

@@ -88,7 +88,17 @@ TBookFacts FactsOf(const QDomElement& resource)
     QString title = ValueText(resource, QStringLiteral("dc:title"));
     if (title.isEmpty())
         title = ChildText(resource, QStringLiteral("dcterms:title"));
-    facts.Title = TitleWithVolume(title, ValueText(resource, QStringLiteral("dcndl:volume")));
+    facts.Volume = ValueText(resource, QStringLiteral("dcndl:volume"));
+    facts.Title = TitleWithVolume(title, facts.Volume);
+    // dc:creator as the book states it (「結城浩 著」); else the authority
+    // names of its creators.
+    facts.Author = NdlFields::JoinedChildTexts(resource, QStringLiteral("dc:creator"));
+    if (facts.Author.isEmpty())
+        facts.Author = NdlFields::AgentNames(resource, QStringLiteral("dcterms:creator"));
+    // The publisher proper comes first, a distributor (発売) after it.
+    facts.Publisher = NdlFields::FirstAgentName(resource, QStringLiteral("dcterms:publisher"));
+    facts.Edition = ValueText(resource, QStringLiteral("dcndl:edition"));
+    facts.Series = ValueText(resource, QStringLiteral("dcndl:seriesTitle"));
     facts.Amount = PriceDigits(ChildText(resource, QStringLiteral("dcndl:price")));
     facts.PublicationDate = NormalizePublicationDate(ChildText(resource, QStringLiteral("dcterms:date")));
     if (facts.PublicationDate.isEmpty())

@@ -40,8 +40,10 @@ struct TNdlSruAnswer
 // the records either as XML (recordPacking=xml) or each as escaped text
 // (recordPacking=string). Of a record: the title (dc:title's value, else
 // dcterms:title) with its volume, the price (dcndl:price), the date
-// (dcterms:date, else dcterms:issued) and the record's NDL page (the
-// BibResource's address without its fragment, when it is a web address).
+// (dcterms:date, else dcterms:issued), the record's NDL page (the
+// BibResource's address without its fragment, when it is a web address),
+// the authors (every dc:creator, else the creators' names), the first
+// publisher, the volume, edition and series.
 // NDL answers HTTP 200 also for no hit and for a refused query, with a
 // diagnostic that only its message tells apart. Every document, the answer
 // and each record in it, is bounded like all XML from the network (see

@@ -1,9 +1,11 @@
 #include "bookdata/openbd_answer.h"
 
+#include "bookdata/ndl_fields.h"
 #include "bookdata/price_text.h"
 #include "bookdata/publication_date.h"
 #include "bookdata/title_with_volume.h"
 #include "books/isbn.h"
+#include "results/cover_credit.h"
 #include "util/error.h"
 #include "util/text_trim.h"
 
@@ -50,12 +52,34 @@ QString BareTitleOf(const QJsonObject& record)
                                 QLatin1StringView("TitleText"), QLatin1StringView("content")}));
 }
 
+QString SummaryText(const QJsonObject& record, const char* field)
+{
+    return TextOf(Walk(record, {QLatin1StringView("summary"), QLatin1StringView(field)}));
+}
+
 // The volume stands apart in the summary (and is mostly empty).
 QString TitleOf(const QJsonObject& record)
 {
-    return TitleWithVolume(BareTitleOf(record),
-                           TextOf(Walk(record, {QLatin1StringView("summary"), QLatin1StringView("volume")})));
+    return TitleWithVolume(BareTitleOf(record), SummaryText(record, "volume"));
 }
+
+QString PublisherOf(const QJsonObject& record)
+{
+    const QString publisher = SummaryText(record, "publisher");
+    if (!publisher.isEmpty())
+        return publisher;
+    return TextOf(Walk(record, {QLatin1StringView("onix"), QLatin1StringView("PublishingDetail"),
+                                QLatin1StringView("Publisher"), QLatin1StringView("PublisherName")}));
+}
+
+QString EditionOf(const QJsonObject& record)
+{
+    return TextOf(Walk(record, {QLatin1StringView("onix"), QLatin1StringView("DescriptiveDetail"),
+                                QLatin1StringView("EditionStatement")}));
+}
+
+// Only a web address may be fetched as a cover.
+QString CoverOf(const QJsonObject& record) { return NdlFields::WebAddress(SummaryText(record, "cover")); }
 
 // Only the ONIX part carries a price, and often none: the first one in yen.
 QString PriceOf(const QJsonObject& record)
@@ -146,6 +170,14 @@ std::vector<std::optional<TBookFacts>> ParseOpenBdAnswer(const QByteArray& json,
         found.Title = TitleOf(record);
         found.Amount = PriceOf(record);
         found.PublicationDate = PublicationDateOf(record);
+        found.Author = SummaryText(record, "author");
+        found.Publisher = PublisherOf(record);
+        found.Volume = SummaryText(record, "volume");
+        found.Edition = EditionOf(record);
+        found.Series = SummaryText(record, "series");
+        found.CoverUrl = CoverOf(record);
+        if (!found.CoverUrl.isEmpty())
+            found.CoverSource = kCoverFromOpenBd;
         facts[size_t(i)] = found;
     }
     return facts;

@@ -1,11 +1,14 @@
 #include "cache/lookup_cache.h"
 
+#include "cache/branches_text.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSet>
 
 #include <QVariant>
 
@@ -53,6 +56,9 @@ QString NewConnectionName()
     return QStringLiteral("quillmoor-lookup-cache-%1").arg(++counter);
 }
 
+// The tables as the first version of the file had them; the columns added
+// since come from kAddedColumns, in a new file as in an old one, so that
+// both end up alike.
 const char* const kSchema[] = {
     "CREATE TABLE IF NOT EXISTS books ("
     " source TEXT NOT NULL, origin TEXT NOT NULL, isbn TEXT NOT NULL,"
@@ -63,6 +69,29 @@ const char* const kSchema[] = {
     " kind INTEGER NOT NULL, url TEXT, status TEXT,"
     " fetched INTEGER NOT NULL, PRIMARY KEY (library, via, origin, isbn)) WITHOUT ROWID",
 };
+
+struct TAddedColumn
+{
+    const char* table;
+    const char* column;
+};
+
+// Text columns added to a file of an earlier version; its rows read them as
+// empty.
+constexpr TAddedColumn kAddedColumns[] = {
+    {"books", "author"},  {"books", "publisher"}, {"books", "volume"},       {"books", "edition"},
+    {"books", "series"},  {"books", "cover"},     {"books", "cover_source"}, {"holdings", "branches"},
+};
+
+QSet<QString> ColumnsOf(QSqlQuery& query, const QString& table)
+{
+    QSet<QString> columns;
+    if (!query.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table)))
+        return columns;
+    while (query.next())
+        columns.insert(query.value(1).toString());
+    return columns;
+}
 
 } // namespace
 
@@ -152,6 +181,19 @@ TLookupCache::TPrepared TLookupCache::Prepare()
         if (!run(QString::fromLatin1(statement)))
             return outcome;
     }
+    for (const TAddedColumn& added : kAddedColumns) {
+        const QString table = QString::fromLatin1(added.table);
+        const QString column = QString::fromLatin1(added.column);
+        if (ColumnsOf(query, table).contains(column))
+            continue;
+        const QString addition = QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 TEXT").arg(table, column);
+        if (query.exec(addition))
+            continue;
+        // Another program may have added it meanwhile: its column serves as
+        // well. Otherwise the second try tells why, as any statement does.
+        if (!ColumnsOf(query, table).contains(column) && !run(addition))
+            return outcome;
+    }
     usable_ = true;
     return TPrepared::Ready;
 }
@@ -175,7 +217,8 @@ QHash<QString, TLookupCache::TBookEntry> TLookupCache::FreshBooks(const TSourceK
     if (!usable_)
         return fresh;
     QSqlQuery query(QSqlDatabase::database(connection_, false));
-    query.prepare(QStringLiteral("SELECT title, amount, published, rank, url, fetched FROM books"
+    query.prepare(QStringLiteral("SELECT title, amount, published, rank, url, fetched,"
+                                 " author, publisher, volume, edition, series, cover, cover_source FROM books"
                                  " WHERE source = ? AND origin = ? AND isbn = ? AND fetched >= ?"));
     const qint64 oldest = Now() - Freshness::kBookData.count();
     for (const QString& isbn : isbns) {
@@ -197,6 +240,13 @@ QHash<QString, TLookupCache::TBookEntry> TLookupCache::FreshBooks(const TSourceK
         entry.book.SalesRank = query.value(3).toString();
         entry.book.DetailPageUrl = query.value(4).toString();
         entry.fetched = QDateTime::fromSecsSinceEpoch(query.value(5).toLongLong(), Qt::UTC);
+        entry.book.Author = query.value(6).toString();
+        entry.book.Publisher = query.value(7).toString();
+        entry.book.Volume = query.value(8).toString();
+        entry.book.Edition = query.value(9).toString();
+        entry.book.Series = query.value(10).toString();
+        entry.book.CoverUrl = query.value(11).toString();
+        entry.book.CoverSource = query.value(12).toString();
         fresh.insert(isbn, entry);
     }
     return fresh;
@@ -209,7 +259,7 @@ QHash<QString, TLookupCache::THoldingEntry> TLookupCache::FreshHoldings(const TL
     if (!usable_)
         return fresh;
     QSqlQuery query(QSqlDatabase::database(connection_, false));
-    query.prepare(QStringLiteral("SELECT kind, url, status, fetched FROM holdings"
+    query.prepare(QStringLiteral("SELECT kind, url, status, fetched, branches FROM holdings"
                                  " WHERE library = ? AND via = ? AND origin = ? AND isbn = ?"));
     const qint64 now = Now();
     for (const QString& isbn : isbns) {
@@ -230,6 +280,7 @@ QHash<QString, TLookupCache::THoldingEntry> TLookupCache::FreshHoldings(const TL
         entry.answer.Kind = TLibraryAnswer::TKind(kind);
         entry.answer.Url = query.value(1).toString();
         entry.answer.Status = query.value(2).toString();
+        entry.answer.Branches = BranchesFromText(query.value(4).toString());
         const qint64 fetched = query.value(3).toLongLong();
         if (fetched < now - Freshness::OfHolding(library.via, entry.answer.Kind).count())
             continue;
@@ -263,26 +314,29 @@ void TLookupCache::Flush()
     }
     QSqlQuery books(db);
     books.prepare(QStringLiteral("INSERT OR REPLACE INTO books"
-                                 " (source, origin, isbn, title, amount, published, rank, url, fetched)"
-                                 " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+                                 " (source, origin, isbn, title, amount, published, rank, url, fetched,"
+                                 " author, publisher, volume, edition, series, cover, cover_source)"
+                                 " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     bool ok = true;
     for (const TPendingBook& pending : pendingBooks_) {
+        const TBookData& book = pending.book;
         for (const QVariant& value :
-             {Text(pending.source.name), Text(pending.source.origin), Text(pending.isbn), Text(pending.book.Title),
-              Text(pending.book.Amount), Text(pending.book.PublicationDate), Text(pending.book.SalesRank),
-              Text(pending.book.DetailPageUrl), QVariant(pending.fetched)})
+             {Text(pending.source.name), Text(pending.source.origin), Text(pending.isbn), Text(book.Title),
+              Text(book.Amount), Text(book.PublicationDate), Text(book.SalesRank), Text(book.DetailPageUrl),
+              QVariant(pending.fetched), Text(book.Author), Text(book.Publisher), Text(book.Volume),
+              Text(book.Edition), Text(book.Series), Text(book.CoverUrl), Text(book.CoverSource)})
             books.addBindValue(value);
         ok = ok && books.exec();
     }
     QSqlQuery holdings(db);
     holdings.prepare(QStringLiteral("INSERT OR REPLACE INTO holdings"
-                                    " (library, via, origin, isbn, kind, url, status, fetched)"
-                                    " VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+                                    " (library, via, origin, isbn, kind, url, status, fetched, branches)"
+                                    " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     for (const TPendingHolding& pending : pendingHoldings_) {
         for (const QVariant& value :
              {Text(pending.library.name), QVariant(int(pending.library.via)), Text(pending.library.origin),
               Text(pending.isbn), QVariant(int(pending.answer.Kind)), Text(pending.answer.Url),
-              Text(pending.answer.Status), QVariant(pending.fetched)})
+              Text(pending.answer.Status), QVariant(pending.fetched), Text(BranchesToText(pending.answer.Branches))})
             holdings.addBindValue(value);
         ok = ok && holdings.exec();
     }

@@ -5,8 +5,10 @@
 #include "calil/calil_links.h"
 #include "results/lending_status.h"
 #include "util/control_characters.h"
+#include "util/json_key_order.h"
 
 #include <QJsonObject>
+#include <QSet>
 
 namespace {
 
@@ -28,6 +30,30 @@ bool IsOn(const QJsonValue& value)
 }
 
 TCalilPairState Failed(const QString& message) { return {false, TLibraryAnswer::Failure(message)}; }
+
+// The buildings in the order written, then any the order misses (a text
+// the order reader gave up on), each once; no system has more than a few
+// dozen, so a list beyond kMaxBranches is cut.
+QList<TBranchStatus> BranchesOf(const QJsonObject& buildings, const QStringList& writtenOrder)
+{
+    constexpr qsizetype kMaxBranches = 200;
+    QList<TBranchStatus> branches;
+    QSet<QString> taken;
+    const auto take = [&](const QString& name) {
+        if (branches.size() < kMaxBranches && buildings.contains(name) && !taken.contains(name)) {
+            taken.insert(name);
+            branches.append({Shown(name), Shown(buildings.value(name).toString())});
+        }
+    };
+    for (const QString& name : writtenOrder)
+        take(name);
+    for (auto building = buildings.begin(); building != buildings.end(); ++building)
+        take(building.key());
+    return branches;
+}
+
+// books → ISBN → system → libkey.
+constexpr int kBuildingDepth = 4;
 
 } // namespace
 
@@ -51,16 +77,23 @@ TCalilCheckAnswer ParseCalilCheckAnswer(const QByteArray& body)
     answer.session = session.isDouble() ? QString::number(session.toInteger()) : session.toString();
     answer.more = IsOn(root.value(QStringLiteral("continue")));
     const QJsonObject books = root.value(QStringLiteral("books")).toObject();
+    if (books.isEmpty())
+        return answer;
+    const TJsonKeyOrders orders = JsonKeyOrders(CalilJsonText(body), kBuildingDepth);
+    const QString booksKey = QStringLiteral("books");
+    const QString buildingsKey = QStringLiteral("libkey");
     for (auto book = books.begin(); book != books.end(); ++book) {
         const QJsonObject systems = book.value().toObject();
         auto& states = answer.books[book.key()];
-        for (auto system = systems.begin(); system != systems.end(); ++system)
-            states.insert(system.key(), PairStateOf(system.value(), book.key()));
+        for (auto system = systems.begin(); system != systems.end(); ++system) {
+            const QStringList order = orders.value({booksKey, book.key(), system.key(), buildingsKey});
+            states.insert(system.key(), PairStateOf(system.value(), book.key(), order));
+        }
     }
     return answer;
 }
 
-TCalilPairState PairStateOf(const QJsonValue& entry, const QString& isbn)
+TCalilPairState PairStateOf(const QJsonValue& entry, const QString& isbn, const QStringList& buildingOrder)
 {
     const QJsonObject object = entry.toObject();
     const QString status = object.value(QStringLiteral("status")).toString();
@@ -81,5 +114,5 @@ TCalilPairState PairStateOf(const QJsonValue& entry, const QString& isbn)
         return {false, TLibraryAnswer{}};
     if (url.isEmpty())
         url = CalilBookUrl(isbn);
-    return {false, TLibraryAnswer{TLibraryAnswer::TKind::Found, url, best, {}, {}}};
+    return {false, TLibraryAnswer{TLibraryAnswer::TKind::Found, url, best, {}, {}, BranchesOf(buildings, buildingOrder)}};
 }

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QJsonValue>
 #include <QString>
+#include <QStringList>
 
 // What Calil said about one book in one library system: still being asked,
 // or done with an answer (held with its record page and best lending
@@ -37,4 +38,6 @@ TCalilCheckAnswer ParseCalilCheckAnswer(const QByteArray& body);
 // Cache are done: held when there is a record page or a building reports a
 // status other than 蔵書なし (a held book without a record page leads to
 // Calil's page of the book); Error and any status not known are failures.
-TCalilPairState PairStateOf(const QJsonValue& entry, const QString& isbn);
+// A held book keeps every building's status, in `buildingOrder` (the order
+// of the answer's text), buildings it misses after them.
+TCalilPairState PairStateOf(const QJsonValue& entry, const QString& isbn, const QStringList& buildingOrder = {});

@@ -4,11 +4,9 @@
 
 #include <QJsonParseError>
 
-namespace {
-
 // The JSON inside "name(...)" with an optional ";" after it; the body as it
 // stands when it is not wrapped.
-QByteArray Unwrapped(const QByteArray& body)
+QByteArray CalilJsonText(const QByteArray& body)
 {
     const QByteArray trimmed = body.trimmed();
     if (trimmed.startsWith('{') || trimmed.startsWith('['))
@@ -24,12 +22,10 @@ QByteArray Unwrapped(const QByteArray& body)
     return trimmed.mid(open + 1, close - open - 1);
 }
 
-} // namespace
-
 QJsonDocument ParseCalilJson(const QByteArray& body)
 {
     QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(Unwrapped(body), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(CalilJsonText(body), &error);
     if (error.error != QJsonParseError::NoError || document.isNull())
         throw CalilError(QStringLiteral("カーリルの応答を読み取れませんでした（%1）").arg(error.errorString()));
     return document;

@@ -7,3 +7,7 @@
 // "callback(...);" (what Calil sends unless asked for callback=no). Raises
 // CalilError for anything else.
 QJsonDocument ParseCalilJson(const QByteArray& body);
+
+// The JSON text of an answer: the body without the JSONP wrapping, as
+// ParseCalilJson reads it.
+QByteArray CalilJsonText(const QByteArray& body);

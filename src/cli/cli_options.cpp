@@ -36,6 +36,17 @@ TBookDataSource BookDataSourceOption(const QString& value)
     throw UsageError(QStringLiteral("--book-data takes amazon, openbd or none, not %1").arg(value));
 }
 
+TRowKind OnlyOption(const QString& value)
+{
+    if (const std::optional<TRowKind> kind = RowKindOfWord(value))
+        return *kind;
+    QStringList words;
+    for (const TRowKind kind : kRowKinds)
+        words.append(RowKindWord(kind));
+    throw UsageError(QStringLiteral("--only takes %1 or %2, not %3")
+                         .arg(words.mid(0, words.size() - 1).join(QStringLiteral(", ")), words.last(), value));
+}
+
 // Every option as the user may write it; the help text is CliUsage(), not
 // the parser's own.
 struct TOptionTable
@@ -49,6 +60,7 @@ struct TOptionTable
     QCommandLineOption output{{QStringLiteral("o"), QStringLiteral("output")}, {}, QStringLiteral("FILE")};
     QCommandLineOption encoding{QStringLiteral("encoding"), {}, QStringLiteral("ENCODING")};
     QCommandLineOption bom{QStringLiteral("bom")};
+    QCommandLineOption only{QStringLiteral("only"), {}, QStringLiteral("KIND")};
     QCommandLineOption quiet{{QStringLiteral("q"), QStringLiteral("quiet")}};
     QCommandLineOption refresh{QStringLiteral("refresh")};
     QCommandLineOption noCache{QStringLiteral("no-cache")};
@@ -57,7 +69,8 @@ struct TOptionTable
     void AddTo(QCommandLineParser& parser) const
     {
         for (const QCommandLineOption* option : {&help, &version, &config, &libraries, &noAmazon, &bookData, &output,
-                                                 &encoding, &bom, &quiet, &refresh, &noCache, &listLibraries})
+                                                 &encoding, &bom, &only, &quiet, &refresh, &noCache,
+                                                 &listLibraries})
             parser.addOption(*option);
     }
 };
@@ -125,6 +138,8 @@ TCliOptions ParseCliOptions(const QStringList& givenArguments)
     if (parser.isSet(table.encoding))
         options.encoding = EncodingOption(parser.value(table.encoding));
     options.byteOrderMark = parser.isSet(table.bom);
+    if (parser.isSet(table.only))
+        options.only = OnlyOption(parser.value(table.only));
     options.quiet = parser.isSet(table.quiet);
     options.refresh = parser.isSet(table.refresh);
     options.noCache = parser.isSet(table.noCache);

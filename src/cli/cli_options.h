@@ -3,6 +3,7 @@
 #include "cli/cli_usage.h"
 #include "config/book_data_source.h"
 #include "results/csv_writer.h"
+#include "results/row_filter.h"
 
 #include <QString>
 #include <QStringList>
@@ -23,6 +24,7 @@ struct TCliOptions
     // when it goes to a terminal, where a reader reads it.
     std::optional<TCsvEncoding> encoding;
     bool byteOrderMark = false;           // --bom: UTF-8 with a mark
+    std::optional<TRowKind> only;         // --only: the rows of that kind alone
     bool quiet = false;
     bool refresh = false;                 // --refresh: ask everything, keep the answers
     bool noCache = false;                 // --no-cache: neither read nor write the cache

@@ -12,6 +12,7 @@
 #include "libraries/library_list.h"
 #include "results/csv_writer.h"
 #include "results/results_table.h"
+#include "results/row_filter.h"
 #include "search/search_driver.h"
 #include "util/control_characters.h"
 #include "util/error.h"
@@ -68,11 +69,14 @@ QStringList ReadInputLines(const QString& inputFile)
 void WriteOutput(const TResultsTable& table, const TCliOptions& options)
 {
     const TCsvEncoding encoding = CsvEncodingFor(options, isatty(fileno(stdout)) != 0);
+    TCsvRecords records;
+    if (options.only)
+        records = ShownRows(table, TRowFilter{options.only, QString()});
     if (!options.outputFile.isEmpty()) {
-        SaveToCsv(table, options.outputFile, encoding);
+        SaveToCsv(table, options.outputFile, encoding, records);
         return;
     }
-    const QByteArray bytes = CsvBytesOf(table, encoding);
+    const QByteArray bytes = CsvBytesOf(table, encoding, records);
     if (std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout) != std::size_t(bytes.size())
         || std::fflush(stdout) != 0)
         throw FileError(QStringLiteral("Cannot write the results to standard output."));

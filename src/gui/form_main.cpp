@@ -165,6 +165,7 @@ void TFormMain::CreateActions()
     ActionGridSortByAmount = MakeAction(this, QStringLiteral("金額でソートする"), results);
     ActionGridSortByPublicationDate = MakeAction(this, QStringLiteral("発売日でソートする"), results);
     ActionGridSortBySalesRank = MakeAction(this, QStringLiteral("Amazonのランキングでソートする"), results);
+    ActionGridSortByAvailability = MakeAction(this, QStringLiteral("借りられる所でソートする"), results);
     ActionPopupIsbnUndo = MakeAction(this, QStringLiteral("元に戻す(&U)"), popup);
     ActionPopupIsbnCut = MakeAction(this, QStringLiteral("切り取り(&I)"), popup);
     ActionPopupIsbnCopy = MakeAction(this, QStringLiteral("コピー(&C)"), popup);
@@ -210,6 +211,10 @@ void TFormMain::CreateActions()
             GuardedCommand([this] { ActionGridSortByPublicationDateExecute(); }));
     connect(ActionGridSortBySalesRank, &QAction::triggered, this,
             GuardedCommand([this] { ActionGridSortBySalesRankExecute(); }));
+    connect(ActionGridSortByAvailability, &QAction::triggered, this, GuardedCommand([this] {
+                const TCursorHourGlass hourGlass;
+                GridBooks->SortByAvailability();
+            }));
 }
 
 void TFormMain::CreateLayout()
@@ -445,6 +450,11 @@ void TFormMain::CreateGrid()
         else if (!calilShown)
             PopupMenuGrid->removeAction(ActionGridOpenCalil);
         ActionGridOpenCalil->setEnabled(!GridBooks->CalilPageOf(GridBooks->Col(), GridBooks->Row()).isEmpty());
+        const bool summaryShown = GridBooks->Table().ShowsAvailability();
+        if (summaryShown && !PopupMenuGrid->actions().contains(ActionGridSortByAvailability))
+            PopupMenuGrid->addAction(ActionGridSortByAvailability);
+        else if (!summaryShown)
+            PopupMenuGrid->removeAction(ActionGridSortByAvailability);
     });
     connect(this, &TFormMain::LibrarySelectionChanged, GridBooks, &TGridBooks::UpdateColumns);
 }

@@ -85,6 +85,8 @@ public:
     QAction* ActionGridSortByAmount;
     QAction* ActionGridSortByPublicationDate;
     QAction* ActionGridSortBySalesRank;
+    // In the menu while the summary column 「借りられる所」 stands.
+    QAction* ActionGridSortByAvailability;
     QAction* ActionPopupIsbnUndo;
     QAction* ActionPopupIsbnCut;
     QAction* ActionPopupIsbnCopy;

@@ -5,7 +5,6 @@
 #include "gui/layout_scale.h"
 #include "gui/url_opener.h"
 #include "results/csv_writer.h"
-#include "results/lending_status.h"
 #include "results/result_columns.h"
 
 #include <QHelpEvent>
@@ -156,11 +155,9 @@ void TGridBooks::DrawCell(QPainter& painter, int column, int row, const QRect& r
     else if (!table_.Books().empty())
         text = GetCellDisplayText(column, row);
 
-    const TLibraryAnswer* answer = row > 0 ? table_.GetLibraryAnswer(column, row) : nullptr;
-    const bool failed = row > 0 && table_.GetCellFailure(column, row).has_value();
-    const TShelfState shelf = answer != nullptr && answer->Kind == TLibraryAnswer::TKind::Found
-                                  ? ShelfStateOf(answer->Status)
-                                  : TShelfState::Unknown;
+    const TCellLook look = row > 0 ? LookOf(column, row) : TCellLook();
+    const bool failed = look.failed;
+    const TShelfState shelf = look.shelf;
     const QPalette& colors = palette();
     QColor background = colors.color(QPalette::Base);
     QColor foreground = colors.color(state.selected ? QPalette::HighlightedText : QPalette::Text);
@@ -209,6 +206,24 @@ void TGridBooks::DrawCell(QPainter& painter, int column, int row, const QRect& r
     painter.drawText(textRect, flags, text);
 }
 
+TGridBooks::TCellLook TGridBooks::LookOf(int column, int row) const
+{
+    if (column == table_.AvailabilityColumn()) {
+        if (row > int(table_.Standings().size()))
+            return {};
+        const TRowStanding& standing = table_.Standings()[size_t(row - 1)];
+        if (!standing.IsHeld())
+            return {standing.Failed > 0 && standing.Pending == 0, TShelfState::Unknown};
+        const QStringList& order = LendingStatusOrder();
+        return {false, standing.BestRank < order.size() ? ShelfStateOf(order[standing.BestRank]) : TShelfState::Unknown};
+    }
+    const TLibraryAnswer* answer = table_.GetLibraryAnswer(column, row);
+    const TShelfState shelf = answer != nullptr && answer->Kind == TLibraryAnswer::TKind::Found
+                                  ? ShelfStateOf(answer->Status)
+                                  : TShelfState::Unknown;
+    return {table_.GetCellFailure(column, row).has_value(), shelf};
+}
+
 QString TGridBooks::CellTip(int column, int row) const
 {
     if (const std::optional<QString> failure = table_.GetCellFailure(column, row))
@@ -217,7 +232,9 @@ QString TGridBooks::CellTip(int column, int row) const
     // Where the status comes from, and where the cell leads.
     const TLibraryAnswer* answer = table_.GetLibraryAnswer(column, row);
     if (answer != nullptr && answer->Kind == TLibraryAnswer::TKind::Found && table_.HasLendingStatus(column)) {
-        if (!answer->Status.isEmpty())
+        if (!answer->Branches.isEmpty())
+            lines.append(BranchesLine(answer->Branches));
+        else if (!answer->Status.isEmpty())
             lines.append(answer->Status);
         lines.append(answer->Url);
         lines.append(QStringLiteral("所蔵情報: カーリル"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/draw_grid.h"
+#include "results/lending_status.h"
 #include "results/results_table.h"
 
 #include <span>
@@ -60,6 +61,7 @@ public:
     void SortByAmount() { table_.SortByAmount(); }
     void SortByPublicationDate() { table_.SortByPublicationDate(); }
     void SortBySalesRank() { table_.SortBySalesRank(); }
+    void SortByAvailability() { table_.SortByAvailability(); }
 
     // Raises FileError when the file cannot be written.
     void SaveToCsv(const QString& fileName) const;
@@ -93,6 +95,13 @@ protected:
     bool viewportEvent(QEvent* event) override;
 
 private:
+    // How a cell is coloured: a failed lookup, or whether a copy can be had.
+    struct TCellLook
+    {
+        bool failed = false;
+        TShelfState shelf = TShelfState::Unknown;
+    };
+    TCellLook LookOf(int column, int row) const;
     void FollowTableShape();
     // Columns that stand for something else now are fitted anew.
     void FollowCaptions();
@@ -101,8 +110,9 @@ private:
     int FittedWidth(int column, const std::vector<int>& rows) const;
 
 public:
-    // The tooltip of a cell: why a lookup failed, where a status is from,
-    // and when an answer not asked this time was fetched.
+    // The tooltip of a cell: why a lookup failed, where a status is from
+    // (every building's status where Calil told them), and when an answer
+    // not asked this time was fetched.
     QString CellTip(int column, int row) const;
     // "2026-12-09 取得"
     static QString FetchedNote(const QDateTime& fetched);

@@ -25,6 +25,18 @@ struct TBookData
     // search; null for data fetched by this search.
     QDateTime BookDataFetched;
 
+    // What the book-data source tells beyond the four columns, for a closer
+    // look at a book; empty where it did not say. The volume and the series
+    // as written apart from the title, the cover's address and who it comes
+    // from (see cover_credit.h).
+    QString Author;
+    QString Publisher;
+    QString Volume;
+    QString Edition;
+    QString Series;
+    QString CoverUrl;
+    QString CoverSource;
+
     // The ISBN reduced to its digits, x and X.
     QString GetNormalizedIsbn() const;
 

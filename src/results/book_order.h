@@ -2,9 +2,10 @@
 
 #include "results/book_data.h"
 
-// The orders of the results table's three sorts. Each returns true when x
-// must stand before y and is a strict weak ordering, so std::stable_sort
-// keeps records that compare equal in their previous order.
+// The orders of the results table's sorts by the book columns (the summary
+// column's is CompareByAvailability). Each returns true when x must stand
+// before y and is a strict weak ordering, so std::stable_sort keeps records
+// that compare equal in their previous order.
 
 // Highest list price first; a missing or unreadable amount counts as -1.
 bool CompareByAmount(const TBookData& x, const TBookData& y);

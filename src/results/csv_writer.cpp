@@ -40,7 +40,7 @@ void AppendField(QString& line, const QString& field)
 
 } // namespace
 
-QString CsvTextOf(const TResultsTable& table)
+QString CsvTextOf(const TResultsTable& table, const TCsvRecords& records)
 {
     const int columns = table.GridColumnCount();
     // A library asked through Calil has its lending status in a column of
@@ -60,7 +60,15 @@ QString CsvTextOf(const TResultsTable& table)
         }
     }
     text += QStringLiteral("\r\n");
-    for (int row = 1; row < table.GridRowCount(); ++row) {
+    std::vector<int> rows;
+    if (records) {
+        for (const qsizetype record : *records)
+            rows.push_back(int(record + 1));
+    } else {
+        for (int row = 1; row < table.GridRowCount(); ++row)
+            rows.push_back(row);
+    }
+    for (const int row : rows) {
         for (int column = 0; column < columns; ++column) {
             if (column > 0)
                 text += u',';
@@ -79,17 +87,19 @@ QString CsvTextOf(const TResultsTable& table)
     return text;
 }
 
-QByteArray CsvBytesOf(const TResultsTable& table, TCsvEncoding encoding)
+QByteArray CsvBytesOf(const TResultsTable& table, TCsvEncoding encoding, const TCsvRecords& records)
 {
+    const QString text = CsvTextOf(table, records);
     switch (encoding) {
-    case TCsvEncoding::Utf8: return CsvTextOf(table).toUtf8();
-    case TCsvEncoding::Utf8WithMark: return QByteArray("\xEF\xBB\xBF") + CsvTextOf(table).toUtf8();
+    case TCsvEncoding::Utf8: return text.toUtf8();
+    case TCsvEncoding::Utf8WithMark: return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
     case TCsvEncoding::CodePage932: break;
     }
-    return EncodeCodePage(CsvTextOf(table), kCodePageAnsi);
+    return EncodeCodePage(text, kCodePageAnsi);
 }
 
-void SaveToCsv(const TResultsTable& table, const QString& fileName, TCsvEncoding encoding)
+void SaveToCsv(const TResultsTable& table, const QString& fileName, TCsvEncoding encoding,
+               const TCsvRecords& records)
 {
-    WriteFileAtomically(fileName, CsvBytesOf(table, encoding), TNewFileAccess::Public);
+    WriteFileAtomically(fileName, CsvBytesOf(table, encoding, records), TNewFileAccess::Public);
 }

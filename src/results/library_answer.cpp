@@ -1,5 +1,7 @@
 #include "results/library_answer.h"
 
+#include <QStringList>
+
 TLibraryAnswer TLibraryAnswer::FromSearchResult(const QString& url)
 {
     if (url.isEmpty())
@@ -20,4 +22,13 @@ QString TLibraryAnswer::CellText() const
     case TKind::NotHeld: break;
     }
     return kNotHeldMarker;
+}
+
+QString BranchesLine(const QList<TBranchStatus>& branches)
+{
+    QStringList parts;
+    parts.reserve(branches.size());
+    for (const TBranchStatus& branch : branches)
+        parts.append(branch.Building + QStringLiteral(": ") + branch.Status);
+    return parts.join(QStringLiteral(" / "));
 }

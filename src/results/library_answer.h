@@ -1,7 +1,21 @@
 #pragma once
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
+
+// One building of a library system and the lending status it reports for a
+// copy there, both as the source wrote them.
+struct TBranchStatus
+{
+    QString Building;
+    QString Status;
+
+    friend bool operator==(const TBranchStatus&, const TBranchStatus&) = default;
+};
+
+// The buildings on one line, in their order: 「中央図書館: 貸出可 / 駅前分室: 貸出中」.
+QString BranchesLine(const QList<TBranchStatus>& branches);
 
 // What one library said about one book: it holds it (and where its record
 // is), it does not, or it could not be asked. A failure must never read as
@@ -24,6 +38,9 @@ struct TLibraryAnswer
     // When the answer was fetched, for an answer remembered from an earlier
     // search; null for one fetched by this search.
     QDateTime Fetched;
+    // Found through Calil: every building's status, in the order Calil
+    // lists them; empty where the source tells no buildings.
+    QList<TBranchStatus> Branches = {};
 
     // A scraper's answer: the record's address, or the empty text when the
     // catalogue does not hold the book.

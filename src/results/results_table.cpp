@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <numeric>
 
 namespace {
 
@@ -49,7 +50,10 @@ QStringList TResultsTable::LibraryNames() const
 
 void TResultsTable::UpdateColumns()
 {
-    const int count = kFixedColumnCount + int(LibraryNames().size());
+    const QStringList names = LibraryNames();
+    firstLibraryColumn_ = kFixedColumnCount + (WantsAvailability(names) ? 1 : 0);
+    UpdateStandings(names);
+    const int count = firstLibraryColumn_ + int(names.size());
     if (count > columnCount_) {
         beginInsertColumns({}, columnCount_, count - 1);
         columnCount_ = count;
@@ -61,11 +65,19 @@ void TResultsTable::UpdateColumns()
     }
     // The settings may have chosen another source for the title's header.
     Q_EMIT headerDataChanged(Qt::Horizontal, kColumnTitle, kColumnTitle);
-    // A column that stays may now stand for another library.
-    if (columnCount_ > kFirstLibraryColumn) {
-        Q_EMIT headerDataChanged(Qt::Horizontal, kFirstLibraryColumn, columnCount_ - 1);
-        NotifyRecordsChanged(0, qsizetype(books_.size()) - 1, kFirstLibraryColumn, columnCount_ - 1);
+    // A column that stays may now stand for another library, or for the
+    // summary.
+    if (columnCount_ > kFixedColumnCount) {
+        Q_EMIT headerDataChanged(Qt::Horizontal, kFixedColumnCount, columnCount_ - 1);
+        NotifyRecordsChanged(0, qsizetype(books_.size()) - 1, kFixedColumnCount, columnCount_ - 1);
     }
+}
+
+void TResultsTable::UpdateStandings(const QStringList& libraries)
+{
+    standings_.resize(books_.size());
+    for (size_t row = 0; row < books_.size(); ++row)
+        standings_[row] = StandingOf(books_[row], libraries);
 }
 
 void TResultsTable::SetGridRowCount(int count)
@@ -89,6 +101,10 @@ void TResultsTable::SetIsbnList(const QStringList& isbns)
         books[size_t(i)].Isbn = isbns[i];
     books_.swap(books);
     index_.Rebuild(books_);
+    UpdateStandings(LibraryNames());
+    rowTexts_.resize(books_.size());
+    for (size_t row = 0; row < books_.size(); ++row)
+        rowTexts_[row] = RowTextOf(books_[row]);
 
     constexpr qsizetype maxRows = std::numeric_limits<int>::max();
     SetGridRowCount(int(std::min(isbns.size() + 1, maxRows)));
@@ -120,6 +136,14 @@ void TResultsTable::SetAmazonData(std::span<const TBookData> batch)
                 book.PublicationDate = delivered.PublicationDate + u' ';
                 book.DetailPageUrl = delivered.DetailPageUrl;
                 book.BookDataFetched = delivered.BookDataFetched;
+                book.Author = delivered.Author;
+                book.Publisher = delivered.Publisher;
+                book.Volume = delivered.Volume;
+                book.Edition = delivered.Edition;
+                book.Series = delivered.Series;
+                book.CoverUrl = delivered.CoverUrl;
+                book.CoverSource = delivered.CoverSource;
+                rowTexts_[size_t(row)].Words = RowWordsOf(book);
                 first = std::min(first, row);
                 last = std::max(last, row);
             }
@@ -147,11 +171,20 @@ void TResultsTable::SetLibraryAnswer(const QString& isbn, const TLibraryAnswer& 
     const qsizetype row = key ? index_.FirstRowOf(*key) : -1;
     if (row < 0)
         return;
-    books_[size_t(row)].LibraryResults.insert(libraryName, answer);
-    const qsizetype library = LibraryNames().indexOf(libraryName);
+    TBookData& book = books_[size_t(row)];
+    const qsizetype answered = book.LibraryResults.size();
+    book.LibraryResults.insert(libraryName, answer);
+    const bool first = book.LibraryResults.size() > answered;
+    const QStringList names = LibraryNames();
+    const qsizetype library = names.indexOf(libraryName);
     if (library >= 0) {
-        const int column = kFirstLibraryColumn + int(library);
+        TRowStanding& standing = standings_[size_t(row)];
+        if (!first || !TakeFirstAnswer(standing, answer))
+            standing = StandingOf(book, names);
+        const int column = firstLibraryColumn_ + int(library);
         NotifyRecordsChanged(row, row, column, column);
+        if (ShowsAvailability())
+            NotifyRecordsChanged(row, row, kColumnAvailability, kColumnAvailability);
     }
 }
 
@@ -184,19 +217,41 @@ TBookDataSource TResultsTable::BookDataSource() const
     return config_ ? config_->GetBookDataSource() : TBookDataSource::Amazon;
 }
 
-template <typename Less>
-void TResultsTable::SortBooks(Less less)
+template <typename IndexLess>
+void TResultsTable::SortRecords(IndexLess less)
 {
     TCriticalSectionLock lock(lock_);
     // Persistent indexes stay where they are: the current cell keeps its
     // position and shows whatever record now stands there.
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     if (!books_.empty()) {
-        std::stable_sort(books_.begin(), books_.end(), less);
+        std::vector<size_t> order(books_.size());
+        std::iota(order.begin(), order.end(), size_t(0));
+        std::stable_sort(order.begin(), order.end(), less);
+        std::vector<TBookData> books;
+        std::vector<TRowStanding> standings;
+        std::vector<TRowText> texts;
+        books.reserve(order.size());
+        standings.reserve(order.size());
+        texts.reserve(order.size());
+        for (const size_t from : order) {
+            books.push_back(std::move(books_[from]));
+            standings.push_back(standings_[from]);
+            texts.push_back(std::move(rowTexts_[from]));
+        }
+        books_.swap(books);
+        standings_.swap(standings);
+        rowTexts_.swap(texts);
         index_.Rebuild(books_);
     }
     Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
     Q_EMIT SortFinished();
+}
+
+template <typename Less>
+void TResultsTable::SortBooks(Less less)
+{
+    SortRecords([&](size_t x, size_t y) { return less(books_[x], books_[y]); });
 }
 
 void TResultsTable::SortByAmount() { SortBooks(CompareByAmount); }
@@ -204,6 +259,11 @@ void TResultsTable::SortByAmount() { SortBooks(CompareByAmount); }
 void TResultsTable::SortByPublicationDate() { SortBooks(CompareByPublicationDate); }
 
 void TResultsTable::SortBySalesRank() { SortBooks(CompareBySalesRank); }
+
+void TResultsTable::SortByAvailability()
+{
+    SortRecords([this](size_t x, size_t y) { return CompareByAvailability(standings_[x], standings_[y]); });
+}
 
 QString TResultsTable::GetCellText(int column, int row) const
 {
@@ -215,16 +275,18 @@ QString TResultsTable::GetCellText(int column, int row) const
         return book.Isbn;
     if (IsBookColumn(column))
         return ShowsBookDataFailure(book, column) ? TLibraryAnswer::kFailureMarker : BookField(book, column);
+    if (column == AvailabilityColumn())
+        return AvailabilityText(book, LibraryNames());
     const TLibraryAnswer* answer = GetLibraryAnswer(column, row);
     return answer ? answer->CellText() : QString();
 }
 
 const TLibraryAnswer* TResultsTable::GetLibraryAnswer(int column, int row) const
 {
-    if (column < kFirstLibraryColumn || row < 1 || row > qsizetype(books_.size()))
+    if (column < firstLibraryColumn_ || row < 1 || row > qsizetype(books_.size()))
         return nullptr;
     const QStringList names = LibraryNames();
-    const qsizetype library = column - kFirstLibraryColumn;
+    const qsizetype library = column - firstLibraryColumn_;
     if (library >= names.size())
         return nullptr;
     const auto& results = books_[size_t(row - 1)].LibraryResults;
@@ -234,19 +296,32 @@ const TLibraryAnswer* TResultsTable::GetLibraryAnswer(int column, int row) const
 
 bool TResultsTable::HasLendingStatus(int column) const
 {
-    if (column < kFirstLibraryColumn || config_ == nullptr)
+    if (column < firstLibraryColumn_)
         return false;
     const QStringList names = LibraryNames();
-    const qsizetype library = column - kFirstLibraryColumn;
-    if (library >= names.size())
+    const qsizetype library = column - firstLibraryColumn_;
+    return library < names.size() && LibraryHasLendingStatus(names[library]);
+}
+
+bool TResultsTable::LibraryHasLendingStatus(const QString& name) const
+{
+    if (config_ == nullptr)
         return false;
-    return librariesWithStatus_ ? librariesWithStatus_->contains(names[library])
-                                : config_->IsAskedThroughCalil(names[library]);
+    return librariesWithStatus_ ? librariesWithStatus_->contains(name) : config_->IsAskedThroughCalil(name);
+}
+
+bool TResultsTable::WantsAvailability(const QStringList& libraries) const
+{
+    return std::any_of(libraries.cbegin(), libraries.cend(),
+                       [this](const QString& name) { return LibraryHasLendingStatus(name); });
 }
 
 void TResultsTable::SetLibrariesWithLendingStatus(const QStringList& names)
 {
     librariesWithStatus_ = QSet<QString>(names.cbegin(), names.cend());
+    // The summary column comes or goes with them.
+    if (WantsAvailability(LibraryNames()) != ShowsAvailability())
+        UpdateColumns();
 }
 
 QDateTime TResultsTable::GetCellFetched(int column, int row) const
@@ -272,19 +347,23 @@ std::optional<QString> TResultsTable::GetCellFailure(int column, int row) const
 
 QString TResultsTable::GetHeaderText(int column) const
 {
-    if (column < kFirstLibraryColumn)
+    if (column < kFixedColumnCount)
         return FixedColumnHeader(column, BookDataSource());
+    if (column == AvailabilityColumn())
+        return kAvailabilityHeader;
     const QStringList names = LibraryNames();
-    const qsizetype library = column - kFirstLibraryColumn;
-    return library < names.size() ? names[library] : QString();
+    const qsizetype library = column - firstLibraryColumn_;
+    return library >= 0 && library < names.size() ? names[library] : QString();
 }
 
 QString TResultsTable::GetCellUrl(int column, int row) const
 {
     if (column < 1 || row < 1 || row > qsizetype(books_.size()))
         return {};
-    QString url = books_[size_t(row - 1)].DetailPageUrl;
-    if (column >= kFirstLibraryColumn) {
+    QString url;
+    if (IsBookColumn(column)) {
+        url = books_[size_t(row - 1)].DetailPageUrl;
+    } else {
         const TLibraryAnswer* answer = GetLibraryAnswer(column, row);
         url = answer && answer->Kind == TLibraryAnswer::TKind::Found ? answer->Url : QString();
     }

@@ -4,6 +4,9 @@
 #include "results/book_data.h"
 #include "results/critical_section_lock.h"
 #include "results/isbn_row_index.h"
+#include "results/result_columns.h"
+#include "results/row_standing.h"
+#include "results/row_text.h"
 
 #include <QAbstractTableModel>
 #include <QSet>
@@ -41,7 +44,9 @@ public:
     // The settings the library columns are read from; not owned, must outlive
     // the table. Until set there are no library columns.
     void SetConfig(const TAppConfig& config);
-    // Sets the column count to the fixed columns plus the selected libraries.
+    // Sets the columns: the fixed ones, the summary column when a library
+    // has its lending status (see HasLendingStatus), and the selected
+    // libraries.
     void UpdateColumns();
 
     // Replaces every record by an empty one per ISBN, in list order, and
@@ -69,6 +74,16 @@ public:
     void SortByAmount();
     void SortByPublicationDate();
     void SortBySalesRank();
+    // By the summary column (see CompareByAvailability).
+    void SortByAvailability();
+
+    // Whether the summary column 「借りられる所」 stands after the fixed
+    // columns: a library of the search is asked through Calil.
+    bool ShowsAvailability() const { return firstLibraryColumn_ > kColumnAvailability; }
+    // The summary column, or -1 without it.
+    int AvailabilityColumn() const { return ShowsAvailability() ? int(kColumnAvailability) : -1; }
+    // The column of the first selected library.
+    int FirstLibraryColumn() const { return firstLibraryColumn_; }
 
     QString GetCellText(int column, int row) const;
     QString GetHeaderText(int column) const;
@@ -99,6 +114,10 @@ public:
     int GridColumnCount() const { return columnCount_; }
     QStringList LibraryNames() const;
     const std::vector<TBookData>& Books() const { return books_; }
+    // Per record, in the same order: where it can be had over the selected
+    // libraries, and what the text filter looks through.
+    const std::vector<TRowStanding>& Standings() const { return standings_; }
+    const std::vector<TRowText>& RowTexts() const { return rowTexts_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -114,16 +133,27 @@ Q_SIGNALS:
 private:
     template <typename Less>
     void SortBooks(Less less);
+    // Reorders every record with what is kept per record by a stable sort
+    // of the record indices.
+    template <typename IndexLess>
+    void SortRecords(IndexLess less);
+    void UpdateStandings(const QStringList& libraries);
     // Announces a change of the records in [first, last] over the given
     // columns, clipped to the rows the grid shows.
     void NotifyRecordsChanged(qsizetype first, qsizetype last, int firstColumn, int lastColumn);
+    bool LibraryHasLendingStatus(const QString& name) const;
+    // Whether the summary column belongs among these libraries' columns.
+    bool WantsAvailability(const QStringList& libraries) const;
 
     const TAppConfig* config_ = nullptr;
     std::optional<TBookDataSource> bookDataSource_;
     std::optional<QSet<QString>> librariesWithStatus_;
     std::vector<TBookData> books_;
+    std::vector<TRowStanding> standings_;
+    std::vector<TRowText> rowTexts_;
     TIsbnRowIndex index_;
     TCriticalSection lock_;
     int gridRowCount_ = 2;
     int columnCount_ = 5;
+    int firstLibraryColumn_ = 5;
 };

@@ -20,7 +20,8 @@ const QString kKokoro = QStringLiteral(
     "<Item><ASIN>4101010013</ASIN>"
     "<DetailPageURL>http://www.amazon.co.jp/dp/4101010013?tag=tomoriza-22&amp;x=1</DetailPageURL>"
     "<SalesRank>1234</SalesRank>"
-    "<ItemAttributes><Author>夏目 漱石</Author><ISBN>4101010013</ISBN>"
+    "<ItemAttributes><Author>夏目 漱石</Author><Author>注解者</Author><ISBN>4101010013</ISBN>"
+    "<Publisher>新潮社</Publisher><Edition>改版</Edition>"
     "<ListPrice><Amount>432</Amount><CurrencyCode>JPY</CurrencyCode>"
     "<FormattedPrice>￥ 432</FormattedPrice></ListPrice>"
     "<PublicationDate>1952-02</PublicationDate><Title>こころ (新潮文庫)</Title></ItemAttributes>"
@@ -44,6 +45,10 @@ TEST(ItemLookupResponse, ReadsEveryItemInDocumentOrderSkippingTheRest)
     kokoro.PublicationDate = QStringLiteral("1952-02");
     kokoro.SalesRank = QStringLiteral("1234");
     kokoro.Amount = QStringLiteral("432");
+    // Beside the columns: every author, the publisher, the edition.
+    kokoro.Author = QStringLiteral("夏目 漱石、注解者");
+    kokoro.Publisher = QStringLiteral("新潮社");
+    kokoro.Edition = QStringLiteral("改版");
     EXPECT_EQ(books[0], kokoro);
 
     // Values come as they stand: CDATA, blanks, digit grouping and all.
@@ -107,10 +112,14 @@ TEST(ItemLookupResponse, RaisesWhereAValueHoldsMoreThanText)
     EXPECT_THROW(ParseItemLookupResponse(Answer(nested)), XmlError);
     const QString mixed = QStringLiteral("<Item><SalesRank>12<!-- c -->3</SalesRank></Item>");
     EXPECT_THROW(ParseItemLookupResponse(Answer(mixed)), XmlError);
-    // Elements that are never read may hold anything.
+    // Elements that are never read, and those beside the columns, may hold
+    // anything: the latter then count as not given.
     const QString unread = QStringLiteral(
-        "<Item><ItemAttributes><Author><b>x</b></Author><Title>ok</Title></ItemAttributes></Item>");
-    EXPECT_EQ(ParseItemLookupResponse(Answer(unread)).value(0).Title, QStringLiteral("ok"));
+        "<Item><ItemAttributes><Author><b>x</b></Author><Author>y</Author><Title>ok</Title>"
+        "<Manufacturer><b/></Manufacturer></ItemAttributes></Item>");
+    const TBookData read = ParseItemLookupResponse(Answer(unread)).value(0);
+    EXPECT_EQ(read.Title, QStringLiteral("ok"));
+    EXPECT_EQ(read.Author, QStringLiteral("y"));
 }
 
 TEST(ItemLookupResponse, RaisesOnWhatIsNotWellFormedXml)

@@ -1,3 +1,4 @@
+#include "book_facts_printer.h"
 #include "bookdata/ndl_answer.h"
 #include "bookdata/ndl_sru_answer.h"
 #include "bookdata/openbd_answer.h"
@@ -155,7 +156,9 @@ TEST(NdlSruAnswer, ReadsRecordsSentAsXmlWithTheirPagingAndEveryIsbnOnce)
     EXPECT_EQ(answer.nextRecordPosition, 3);
     ASSERT_EQ(answer.records.size(), 2u);
     EXPECT_EQ(answer.records[0].isbn13s, QStringList({QStringLiteral("9784041002926")}));
-    EXPECT_EQ(answer.records[0].facts, (TBookFacts{QStringLiteral("天地明察 下"), QString(), QStringLiteral("2012"), QString()}));
+    EXPECT_EQ(answer.records[0].facts, (TBookFacts{.Title = QStringLiteral("天地明察 下"), .Amount = QString(),
+                                                   .PublicationDate = QStringLiteral("2012"), .DetailPageUrl = QString(),
+                                                   .Volume = QStringLiteral("下")}));
     EXPECT_TRUE(answer.records[1].isbn13s.isEmpty());
     EXPECT_EQ(answer.records[1].facts.Title, QStringLiteral("題だけ"));
 }

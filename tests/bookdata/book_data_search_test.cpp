@@ -1,4 +1,5 @@
 #include "bookdata/book_data_search_fixture.h"
+#include "results/cover_credit.h"
 #include "results/csv_writer.h"
 #include "support/numbered_isbn.h"
 
@@ -65,6 +66,43 @@ TEST_F(BookDataSearch, NdlIsAskedOnlyForUnknownAndPricelessBooksAndFillsOnlyWhat
     EXPECT_EQ(table.GetCellText(0, 1) + u' ' + table.GetCellText(0, 2) + u' ' + table.GetCellText(0, 3) + u' '
                   + table.GetCellText(0, 4) + u' ' + table.GetCellText(0, 5),
               QStringList({kNdlOnly, kTom, kBotchan, kKokoro, kNobody}).join(u' '));
+}
+
+TEST_F(BookDataSearch, FactsBesideTheColumnsAndTheCoverWithItsSourceAreMergedAndRemembered)
+{
+    const QString kokoroCover = QStringLiteral("https://cover.example/9784101010137.jpg");
+    env.openBd().AddBook({kKokoro, QStringLiteral("こころ"), QStringLiteral("432"), QStringLiteral("19520218"), {}, kokoroCover});
+    cache.emplace(env.folder().file(QStringLiteral("lookups.sqlite")));
+    Prepare();
+    driver->SetLookupCache(&*cache);
+    const auto check = [&] {
+        const std::vector<TBookData>& books = table.Books();
+        ASSERT_EQ(books.size(), 3u);
+        // openBD's own cover; NDL was not asked for a book with a price.
+        EXPECT_EQ(books[0].CoverUrl, kokoroCover);
+        EXPECT_EQ(books[0].CoverSource, kCoverFromOpenBd);
+        EXPECT_EQ(books[0].Author, QStringLiteral("著者"));
+        // openBD without a cover: NDL's, from where NDL is asked.
+        EXPECT_EQ(books[1].CoverUrl, env.ndl().baseUrl() + QStringLiteral("/thumbnail/9784003101018.jpg"));
+        EXPECT_EQ(books[1].CoverSource, kCoverFromNdl);
+        EXPECT_EQ(books[1].Author, QStringLiteral("著者"));
+        // Unknown to openBD: everything from NDL.
+        EXPECT_EQ(books[2].Author, QStringLiteral("夏目漱石 著"));
+        EXPECT_FALSE(books[2].Publisher.isEmpty());
+        EXPECT_EQ(books[2].CoverSource, kCoverFromNdl);
+    };
+    driver->ActionIsbnFindExecute({kKokoro, kBotchan, kNdlOnly});
+    ASSERT_TRUE(Finished());
+    check();
+
+    // The second search takes them from the cache, asking nobody.
+    env.openBd().ClearRequests();
+    env.ndl().ClearRequests();
+    driver->ActionIsbnFindExecute({kKokoro, kBotchan, kNdlOnly});
+    ASSERT_TRUE(Finished());
+    EXPECT_TRUE(env.openBd().Requests().isEmpty());
+    EXPECT_TRUE(env.ndl().Requests().isEmpty());
+    check();
 }
 
 TEST_F(BookDataSearch, AnErrorFromOpenBdIsReportedOnceMarksItsRowsAndTheLibrariesGoOn)

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
@@ -156,4 +157,67 @@ TEST_F(LookupCacheTest, TwoWritersAtOnceLoseNothing)
 
     cache.Clear();
     EXPECT_TRUE(cache.FreshHoldings(CatalogueKey(QStringLiteral("a")), isbns).isEmpty());
+}
+
+TEST_F(LookupCacheTest, AFileOfThePreviousVersionIsReadAndThenKeepsWhatIsNew)
+{
+    // The tables as the previous version made them, with one answer each.
+    const qint64 fetched = kStart.toSecsSinceEpoch();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("previous-version"));
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        for (const QString& statement :
+             {QStringLiteral("CREATE TABLE books (source TEXT NOT NULL, origin TEXT NOT NULL, isbn TEXT NOT NULL,"
+                             " title TEXT, amount TEXT, published TEXT, rank TEXT, url TEXT, fetched INTEGER NOT NULL,"
+                             " PRIMARY KEY (source, origin, isbn)) WITHOUT ROWID"),
+              QStringLiteral("CREATE TABLE holdings (library TEXT NOT NULL, via INTEGER NOT NULL, origin TEXT NOT NULL,"
+                             " isbn TEXT NOT NULL, kind INTEGER NOT NULL, url TEXT, status TEXT, fetched INTEGER NOT NULL,"
+                             " PRIMARY KEY (library, via, origin, isbn)) WITHOUT ROWID"),
+              QStringLiteral("INSERT INTO books VALUES ('openBD', 'https://api.openbd.jp', '4101010137', 'こころ', '432',"
+                             " '1952-02-18', '', '', %1)").arg(fetched),
+              QStringLiteral("INSERT INTO holdings VALUES ('三鷹市立図書館', 1, 'https://api.calil.jp', '4101010137', 1,"
+                             " 'https://lib.example/r/1', '貸出可', %1)").arg(fetched)})
+            ASSERT_TRUE(query.exec(statement)) << statement.toStdString();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("previous-version"));
+
+    const QStringList isbns{QStringLiteral("4101010137")};
+    {
+        TLookupCache cache(path, clock);
+        ASSERT_TRUE(cache.IsUsable()) << cache.TakeProblem().toStdString();
+        EXPECT_TRUE(cache.TakeProblem().isEmpty());
+        const auto books = cache.FreshBooks(kOpenBd, isbns);
+        ASSERT_EQ(books.size(), 1);
+        EXPECT_EQ(books[isbns[0]].book.Title, QStringLiteral("こころ"));
+        EXPECT_TRUE(books[isbns[0]].book.Author.isEmpty());
+        const auto held = cache.FreshHoldings(kMitakaCalil, isbns);
+        ASSERT_EQ(held.size(), 1);
+        EXPECT_EQ(held[isbns[0]].answer, Found(QStringLiteral("貸出可")));
+
+        // The same file now keeps the facts beside the columns and the buildings.
+        TBookData book = books[isbns[0]].book;
+        book.Author = QStringLiteral("夏目漱石／著");
+        book.Publisher = QStringLiteral("新潮社");
+        book.Volume = QStringLiteral("上");
+        book.Edition = QStringLiteral("改版");
+        book.Series = QStringLiteral("新潮文庫");
+        book.CoverUrl = QStringLiteral("https://cover.example/9784101010137.jpg");
+        book.CoverSource = QStringLiteral("openBD");
+        cache.PutBook(kOpenBd, isbns[0], book);
+        TLibraryAnswer answer = Found(QStringLiteral("貸出可"));
+        answer.Branches = {{QStringLiteral("本館"), QStringLiteral("貸出中")}, {QStringLiteral("駅前"), QStringLiteral("貸出可")}};
+        cache.PutHolding(kMitakaCalil, isbns[0], answer);
+    }
+    TLookupCache cache(path, clock);
+    const TBookData book = cache.FreshBooks(kOpenBd, isbns)[isbns[0]].book;
+    EXPECT_EQ(QStringList({book.Author, book.Publisher, book.Volume, book.Edition, book.Series, book.CoverUrl, book.CoverSource}),
+              QStringList({QStringLiteral("夏目漱石／著"), QStringLiteral("新潮社"), QStringLiteral("上"), QStringLiteral("改版"),
+                           QStringLiteral("新潮文庫"), QStringLiteral("https://cover.example/9784101010137.jpg"),
+                           QStringLiteral("openBD")}));
+    EXPECT_EQ(cache.FreshHoldings(kMitakaCalil, isbns)[isbns[0]].answer.Branches,
+              (QList<TBranchStatus>{{QStringLiteral("本館"), QStringLiteral("貸出中")}, {QStringLiteral("駅前"), QStringLiteral("貸出可")}}));
 }

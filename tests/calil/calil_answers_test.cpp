@@ -75,6 +75,25 @@ TEST(CalilCheckAnswer, ReadsRunningHeldNotHeldAndFailedPairs)
     EXPECT_THROW(ParseCalilCheckAnswer("[1,2]"), CalilError);
 }
 
+TEST(CalilCheckAnswer, KeepsTheBuildingsInTheOrderOfTheTextAlsoInJsonpAndThroughEscapes)
+{
+    const TCalilPairState* mitaka =
+        ParseCalilCheckAnswer(kRunning).Find(QStringLiteral("4101010137"), QStringLiteral("Tokyo_Mitaka"));
+    ASSERT_NE(mitaka, nullptr);
+    // Sorted by name 三鷹駅前 would come first.
+    EXPECT_EQ(mitaka->answer.Branches, (QList<TBranchStatus>{{QStringLiteral("本館"), QStringLiteral("貸出中")},
+                                                             {QStringLiteral("三鷹駅前"), QStringLiteral("貸出可")}}));
+
+    const QByteArray escaped = R"({"session": "1", "continue": 0, "books": {"4003101014": {"Tokyo_Fussa": {"status": "OK",
+        "reserveurl": "", "libkey": {"\u99c5\u524d": "\u8cb8\u51fa\u4e2d", "中央": "貸出可", "\"分室\"": "休館中"}}}}})";
+    const TCalilPairState* fussa =
+        ParseCalilCheckAnswer(escaped).Find(QStringLiteral("4003101014"), QStringLiteral("Tokyo_Fussa"));
+    ASSERT_NE(fussa, nullptr);
+    EXPECT_EQ(fussa->answer.Branches, (QList<TBranchStatus>{{QStringLiteral("駅前"), QStringLiteral("貸出中")},
+                                                            {QStringLiteral("中央"), QStringLiteral("貸出可")},
+                                                            {QStringLiteral("\"分室\""), QStringLiteral("休館中")}}));
+}
+
 TEST(LendingStatus, BestOfTheBuildingsByTheFixedOrder)
 {
     const QStringList order = LendingStatusOrder();
@@ -111,6 +130,14 @@ TEST(CalilRecordedAnswers, ReadAsTheRealServiceMeantThem)
     EXPECT_FALSE(setagaya->running);
     EXPECT_EQ(setagaya->answer.Status, QStringLiteral("貸出可"));
     EXPECT_TRUE(setagaya->answer.Url.startsWith(QStringLiteral("http://libweb.city.setagaya.tokyo.jp/clis/detail?NUM=002380442")));
+    // Every building in Calil's own order, which is not the order of their names.
+    QStringList branches;
+    for (const TBranchStatus& branch : setagaya->answer.Branches)
+        branches.append(branch.Building + u'=' + branch.Status);
+    EXPECT_EQ(branches.join(u' '),
+              QStringLiteral("玉川台=貸出可 世田谷=貸出可 経堂=貸出可 砧=貸出可 粕谷=貸出中 中央=貸出可 喜多見=貸出可 "
+                             "桜丘=貸出中 奥沢=貸出可 尾山台=貸出中 野毛=貸出可 下馬=貸出可 梅丘=貸出可 鎌田=貸出中 "
+                             "池尻=貸出中 上北沢=貸出可 代田=貸出中 烏山=貸出可 深沢=貸出可"));
 
     // Three buildings of one system and no "primary" among their fields.
     const std::vector<TCalilSystem> saitama =

@@ -75,7 +75,7 @@ protected:
     {
         for (int row = 1; row <= int(table.Books().size()); ++row) {
             if (table.GetCellText(0, row) == isbn)
-                return table.GetLibraryAnswer(5 + int(config.GetLibraryNames().indexOf(library)), row);
+                return table.GetLibraryAnswer(table.FirstLibraryColumn() + int(config.GetLibraryNames().indexOf(library)), row);
         }
         return nullptr;
     }
@@ -152,18 +152,23 @@ TEST_F(CalilSearch, DeliversEachPairIntoItsRowAndColumnAsSoonAsCalilHasIt)
     Prepare({kOsakaPref, kMitaka}, 50);
 
     driver->ActionIsbnFindExecute({QStringLiteral("978-4-10-101013-7"), kBotchan});
-    ASSERT_TRUE(WaitUntil([&] { return table.GetLibraryAnswer(6, 1) != nullptr && table.GetLibraryAnswer(6, 2) != nullptr; }));
-    EXPECT_EQ(table.GetCellText(6, 1), kMitakaUrl);
-    EXPECT_EQ(table.GetLibraryAnswer(6, 1)->Status, QStringLiteral("貸出可"));
-    EXPECT_EQ(table.GetCellText(6, 2), QStringLiteral("×"));
-    EXPECT_EQ(table.GetLibraryAnswer(5, 1), nullptr);
-    EXPECT_EQ(table.GetLibraryAnswer(5, 2), nullptr);
+    // The summary column stands before the libraries.
+    ASSERT_TRUE(WaitUntil([&] { return table.GetLibraryAnswer(7, 1) != nullptr && table.GetLibraryAnswer(7, 2) != nullptr; }));
+    EXPECT_EQ(table.GetCellText(7, 1), kMitakaUrl);
+    EXPECT_EQ(table.GetLibraryAnswer(7, 1)->Status, QStringLiteral("貸出可"));
+    EXPECT_EQ(table.GetCellText(7, 2), QStringLiteral("×"));
+    EXPECT_EQ(table.GetLibraryAnswer(6, 1), nullptr);
+    EXPECT_EQ(table.GetLibraryAnswer(6, 2), nullptr);
+    // Held somewhere: told at once; held nowhere yet: not known while 大阪府立 is asked.
+    EXPECT_EQ(table.GetCellText(5, 1), QStringLiteral("貸出可: 三鷹市立図書館"));
+    EXPECT_EQ(table.GetCellText(5, 2), QString());
     EXPECT_TRUE(driver->IsSearching());
 
     env.calil().Release();
     ASSERT_TRUE(Finished());
-    EXPECT_EQ(table.GetCellText(5, 1), QStringLiteral("エラー"));
-    EXPECT_EQ(table.GetCellText(5, 2), QStringLiteral("×"));
+    EXPECT_EQ(table.GetCellText(6, 1), QStringLiteral("エラー"));
+    EXPECT_EQ(table.GetCellText(6, 2), QStringLiteral("×"));
+    EXPECT_EQ(table.GetCellText(5, 2), QStringLiteral("蔵書なし"));
     EXPECT_EQ(driver->FailedLookups(), 1);
     ASSERT_EQ(frontEnd.errors.size(), 1);
     EXPECT_EQ(frontEnd.libraries.first(), QStringLiteral("カーリル"));
@@ -173,10 +178,10 @@ TEST_F(CalilSearch, DeliversEachPairIntoItsRowAndColumnAsSoonAsCalilHasIt)
     // Calil, also when the key is taken away after the search.
     config.SetCalilAppKey(QString());
     const QStringList lines = CsvTextOf(table).split(QStringLiteral("\r\n"));
-    EXPECT_EQ(lines[0], QStringLiteral("ISBN,書名,金額,発売日,ﾗﾝｷﾝｸﾞ,大阪府立図書館,大阪府立図書館(状態),"
+    EXPECT_EQ(lines[0], QStringLiteral("ISBN,書名,金額,発売日,ﾗﾝｷﾝｸﾞ,借りられる所,大阪府立図書館,大阪府立図書館(状態),"
                                        "三鷹市立図書館,三鷹市立図書館(状態)"));
-    EXPECT_EQ(lines[1], QStringLiteral("4101010137,,,,,エラー,,%1,貸出可").arg(kMitakaUrl));
-    EXPECT_EQ(lines[2], QStringLiteral("4003101014,,,,,×,,×,"));
+    EXPECT_EQ(lines[1], QStringLiteral("4101010137,,,,,\"貸出可: 三鷹市立図書館\",エラー,,%1,貸出可").arg(kMitakaUrl));
+    EXPECT_EQ(lines[2], QStringLiteral("4003101014,,,,,蔵書なし,×,,×,"));
 }
 
 TEST_F(CalilSearch, AFailedRequestIsReportedOnceAndFailsEveryPairItCarried)
@@ -362,9 +367,9 @@ TEST_F(CalilSearch, ASelectionOfCalilSystemsSurvivesARestartWithoutTheNetwork)
     Follow(50);
     driver->ActionIsbnFindExecute({kKokoro});
     ASSERT_TRUE(Finished());
-    EXPECT_EQ(table.GetCellText(5, 1), QStringLiteral("https://chofu.example/1"));
-    EXPECT_EQ(table.GetLibraryAnswer(5, 1)->Status, QStringLiteral("蔵書あり"));
-    EXPECT_EQ(table.GetCellText(6, 1), QStringLiteral("×"));
+    EXPECT_EQ(table.GetCellText(6, 1), QStringLiteral("https://chofu.example/1"));
+    EXPECT_EQ(table.GetLibraryAnswer(6, 1)->Status, QStringLiteral("蔵書あり"));
+    EXPECT_EQ(table.GetCellText(7, 1), QStringLiteral("×"));
     EXPECT_TRUE(env.calil().libraryRequests().isEmpty());
 }
 
@@ -377,8 +382,10 @@ TEST_F(CalilSearch, ALibraryKnownThroughCalilOnlyFailsWithoutAKeyAndSaysWhy)
     ASSERT_EQ(frontEnd.errors.size(), 1);
     EXPECT_TRUE(frontEnd.errors.first().contains(QStringLiteral("アプリケーションキー")));
     EXPECT_TRUE(frontEnd.errors.first().contains(kChofu));
+    // A failure never reads as not held, in the summary neither.
+    EXPECT_EQ(table.GetCellText(6, 1), QStringLiteral("エラー"));
+    EXPECT_EQ(table.GetCellText(6, 2), QStringLiteral("エラー"));
     EXPECT_EQ(table.GetCellText(5, 1), QStringLiteral("エラー"));
-    EXPECT_EQ(table.GetCellText(5, 2), QStringLiteral("エラー"));
     EXPECT_EQ(env.catalogue(CatalogueKind::Mitaka).requestCount(), 2);
     EXPECT_EQ(env.calil().checkRequestCount(), 0);
 }
@@ -393,7 +400,7 @@ TEST_F(CalilSearch, MatsueIsAskedUnderTheIdThatCalilsListGivesIt)
     ASSERT_TRUE(Finished());
     ASSERT_GE(env.calil().checkRequestCount(), 1);
     EXPECT_EQ(env.calil().checkRequests().front().systemIds, QStringList({QStringLiteral("Shimane_Matsue2")}));
-    EXPECT_EQ(table.GetCellText(5, 1), QStringLiteral("https://matsue.example/1"));
+    EXPECT_EQ(table.GetCellText(6, 1), QStringLiteral("https://matsue.example/1"));
     EXPECT_EQ(env.calil().libraryRequests(), QStringList({QStringLiteral("島根県")}));
 
     // The list is kept: the next search asks for it no more.

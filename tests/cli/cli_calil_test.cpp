@@ -99,10 +99,10 @@ TEST_F(CliCalil, SearchesAListedCalilLibraryAndTheBuiltInsThroughCalil)
     EXPECT_EQ(err.count(QStringLiteral("カーリル: ")), 1) << err.toStdString();
     const QStringList lines = DecodeCodePage(process.readAllStandardOutput(), kCodePageShiftJis).split(QStringLiteral("\r\n"));
     ASSERT_GE(lines.size(), 3);
-    EXPECT_EQ(lines[0], QStringLiteral("ISBN,書名,金額,発売日,ﾗﾝｷﾝｸﾞ,三鷹市立図書館,三鷹市立図書館(状態),"
+    EXPECT_EQ(lines[0], QStringLiteral("ISBN,書名,金額,発売日,ﾗﾝｷﾝｸﾞ,借りられる所,三鷹市立図書館,三鷹市立図書館(状態),"
                                        "調布市立中央図書館,調布市立中央図書館(状態)"));
-    EXPECT_EQ(lines[1], QStringLiteral("4101010137,,,,,%1,貸出中,エラー,").arg(kMitakaUrl));
-    EXPECT_EQ(lines[2], QStringLiteral("4003101014,,,,,×,,×,"));
+    EXPECT_EQ(lines[1], QStringLiteral("4101010137,,,,,\"貸出中: 三鷹市立図書館\",%1,貸出中,エラー,").arg(kMitakaUrl));
+    EXPECT_EQ(lines[2], QStringLiteral("4003101014,,,,,蔵書なし,×,,×,"));
 
     // Every built-in beside it: nine libraries, all through Calil.
     const QString everyLibrary = QStringLiteral("三鷹市立図書館,品川区立図書館,福生市立図書館,稲城市立図書館,羽村市図書館,"
@@ -114,6 +114,45 @@ TEST_F(CliCalil, SearchesAListedCalilLibraryAndTheBuiltInsThroughCalil)
     EXPECT_EQ(all.outText().section(u'\n', 0, 0).count(QStringLiteral("(状態)")), 9) << all.outText().toStdString();
     for (const CatalogueKind kind : AllCatalogueKinds())
         EXPECT_EQ(env.catalogue(kind).requestCount(), 0);
+}
+
+TEST_F(CliCalil, OnlyWritesTheRowsOfTheKindAskedForAndRefusesAnyOtherKind)
+{
+    const QString kBotchan = QStringLiteral("4003101014");
+    const QString kTom = QStringLiteral("4873115655");
+    const QString kNone = QStringLiteral("4000000020");
+    env.calil().SetRunningAnswers(0);
+    env.calil().Hold(kKokoro, QStringLiteral("Tokyo_Mitaka"), kMitakaUrl, {{QStringLiteral("本館"), QStringLiteral("貸出可")}});
+    env.calil().Hold(kBotchan, QStringLiteral("Tokyo_Chofu"), QStringLiteral("https://chofu.example/2"),
+                     {{QStringLiteral("中央"), QStringLiteral("貸出中")}});
+    env.calil().SetStatus(kTom, QStringLiteral("Tokyo_Chofu"), QStringLiteral("Error"));
+    const QString config = env.WriteSettings({});
+    ASSERT_EQ(RunCli({QStringLiteral("--config"), config, QStringLiteral("--list-libraries"), QStringLiteral("東京都")}).exitCode, 0);
+    const QByteArray input = (QStringList{kKokoro, kBotchan, kTom, kNone}.join(u'\n') + u'\n').toLatin1();
+    // The ISBNs of the rows written, below the header that always stands.
+    const auto only = [&](const QString& kind) {
+        const CliOutcome run = RunCli({QStringLiteral("--config"), config, QStringLiteral("--no-amazon"), QStringLiteral("--quiet"),
+                                       QStringLiteral("--encoding"), QStringLiteral("utf-8"), QStringLiteral("--libraries"),
+                                       kMitaka + u',' + kChofu, QStringLiteral("--only"), kind},
+                                      input);
+        EXPECT_EQ(run.exitCode, 4) << run.err.toStdString(); // 調布 failed for one book
+        QStringList lines = run.outText().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        EXPECT_TRUE(lines.value(0).startsWith(QStringLiteral("ISBN,書名,金額,発売日,ﾗﾝｷﾝｸﾞ,借りられる所,")));
+        QStringList isbns;
+        for (const QString& line : lines.mid(1))
+            isbns.append(line.section(u',', 0, 0));
+        return isbns;
+    };
+    EXPECT_EQ(only(QStringLiteral("available")), QStringList({kKokoro}));
+    EXPECT_EQ(only(QStringLiteral("held")), QStringList({kKokoro, kBotchan}));
+    EXPECT_EQ(only(QStringLiteral("missing")), QStringList({kNone}));
+    EXPECT_EQ(only(QStringLiteral("failed")), QStringList({kTom}));
+
+    const CliOutcome wrong = RunCli({QStringLiteral("--config"), config, QStringLiteral("--only"), QStringLiteral("lendable")});
+    EXPECT_EQ(wrong.exitCode, 2);
+    EXPECT_EQ(wrong.err, QStringLiteral("quillmoor-cli: --only takes available, held, missing or failed, not lendable\n"
+                                        "詳しくは quillmoor-cli --help\n"));
+    EXPECT_TRUE(wrong.out.isEmpty());
 }
 
 TEST_F(CliCalil, SaysUntilWhenItWaitsForTheBudgetAndCtrlCEndsTheWait)
@@ -142,7 +181,7 @@ TEST_F(CliCalil, SaysUntilWhenItWaitsForTheBudgetAndCtrlCEndsTheWait)
     EXPECT_EQ(process.exitCode(), 130);
     EXPECT_EQ(env.calil().checkRequestCount(), 0);
     // The table as far as it came: the book, no answer from the library.
-    EXPECT_TRUE(DecodeCodePage(process.readAllStandardOutput(), kCodePageShiftJis).endsWith(QStringLiteral("4101010137,,,,,,\r\n")));
+    EXPECT_TRUE(DecodeCodePage(process.readAllStandardOutput(), kCodePageShiftJis).endsWith(QStringLiteral("4101010137,,,,,,,\r\n")));
 }
 
 TEST_F(CliCalil, TwoRunsThatCannotKeepTheCountAskCalilNothingAndSayWhy)
@@ -165,7 +204,7 @@ TEST_F(CliCalil, TwoRunsThatCannotKeepTheCountAskCalilNothingAndSayWhy)
             << lines.first().toStdString();
         const QStringList rows = run.outText().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).mid(1);
         ASSERT_EQ(rows.size(), 600);
-        EXPECT_TRUE(rows.last().endsWith(QStringLiteral(",,,,,エラー,"))) << rows.last().toStdString();
+        EXPECT_TRUE(rows.last().endsWith(QStringLiteral(",,,,,エラー,エラー,"))) << rows.last().toStdString();
     }
     EXPECT_EQ(env.calil().checkRequestCount(), 0);
 }

@@ -180,18 +180,26 @@ TEST_F(CalilWindow, ShowsStatusesAtAGlanceKeepsTheAddressesAndLinksToCalil)
     ASSERT_TRUE(WaitUntil([&] { return !form->SearchDriver().IsSearching(); }));
     EXPECT_EQ(env.catalogue(CatalogueKind::Mitaka).requestCount(), 0);
 
-    EXPECT_EQ(grid().GetCellDisplayText(5, 1), QStringLiteral("貸出可"));
-    EXPECT_EQ(grid().GetCellDisplayText(6, 1), QStringLiteral("予約中"));
-    EXPECT_EQ(grid().GetCellText(5, 1), kMitakaUrl); // what copy and open use
-    EXPECT_EQ(grid().GetCellDisplayText(5, 2), QStringLiteral("×"));
+    // The summary first, then the libraries.
+    EXPECT_EQ(grid().GetHeaderText(5), QStringLiteral("借りられる所"));
+    EXPECT_EQ(grid().GetCellDisplayText(5, 1), QStringLiteral("貸出可: 三鷹市立図書館"));
+    EXPECT_EQ(grid().GetCellDisplayText(5, 2), QStringLiteral("蔵書なし"));
     EXPECT_EQ(Background(5, 1), TGridBooks::kOnShelfCellColor);
-    EXPECT_EQ(Background(6, 1), TGridBooks::kOutCellColor);
-    EXPECT_EQ(Background(5, 2), grid().palette().color(QPalette::Base));
+    EXPECT_EQ(grid().GetCellDisplayText(6, 1), QStringLiteral("貸出可"));
+    EXPECT_EQ(grid().GetCellDisplayText(7, 1), QStringLiteral("予約中"));
+    EXPECT_EQ(grid().GetCellText(6, 1), kMitakaUrl); // what copy and open use
+    EXPECT_EQ(grid().GetCellDisplayText(6, 2), QStringLiteral("×"));
+    EXPECT_EQ(Background(6, 1), TGridBooks::kOnShelfCellColor);
+    EXPECT_EQ(Background(6, 2), grid().palette().color(QPalette::Base));
+    // The summary pushes 調布 to the right: scrolled into view by a cell below it.
+    ASSERT_TRUE(grid().SetCurrentCell(7, 2));
+    EXPECT_EQ(Background(7, 1), TGridBooks::kOutCellColor);
 
     UrlCapture browser;
-    ASSERT_TRUE(grid().SetCurrentCell(6, 1));
+    ASSERT_TRUE(grid().SetCurrentCell(7, 1));
     Q_EMIT form->PopupMenuGrid->aboutToShow();
     ASSERT_TRUE(form->PopupMenuGrid->actions().contains(form->ActionGridOpenCalil));
+    EXPECT_TRUE(form->PopupMenuGrid->actions().contains(form->ActionGridSortByAvailability));
     EXPECT_TRUE(form->ActionGridOpenCalil->isEnabled());
     form->ActionGridOpenCalil->trigger();
     form->ActionGridOpenUrl->trigger();
@@ -290,11 +298,15 @@ TEST(CalilFromTheWindow, TheEightBuiltInsAndALibraryPickedInTheDialogAreAllAsked
     EXPECT_TRUE(systems.contains(QStringLiteral("Shimane_Matsue")));
 
     TGridBooks& grid = *form.GridBooks;
-    const int chofu = 5 + int(names.indexOf(kChofu));
-    const int osakaPref = 5 + int(names.indexOf(QStringLiteral("大阪府立図書館")));
+    const int first = grid.Table().FirstLibraryColumn();
+    ASSERT_EQ(first, 6);
+    const int chofu = first + int(names.indexOf(kChofu));
+    const int osakaPref = first + int(names.indexOf(QStringLiteral("大阪府立図書館")));
     EXPECT_EQ(grid.GetCellDisplayText(chofu, 1), QStringLiteral("貸出可"));
     EXPECT_EQ(grid.GetCellText(chofu, 1), kChofuUrl);
     EXPECT_EQ(grid.GetCellDisplayText(osakaPref, 1), QStringLiteral("貸出中"));
-    for (int column = 5; column < 5 + 9; ++column)
+    EXPECT_EQ(grid.GetCellDisplayText(5, 1), QStringLiteral("貸出可: 調布市立中央図書館"));
+    for (int column = first; column < first + 9; ++column)
         EXPECT_EQ(grid.GetCellDisplayText(column, 2), QStringLiteral("×")) << column;
+    EXPECT_EQ(grid.GetCellDisplayText(5, 2), QStringLiteral("蔵書なし"));
 }

@@ -172,7 +172,9 @@ TEST_F(GettingStartedAtStart, OkKeepsTheSourceTheKeysAndTheLibrariesInTheFileThe
         });
         window.show();
         ASSERT_TRUE(WaitUntil([&] { return window.Config().GetLibraryNames().size() == 2; }, 6000));
-        EXPECT_EQ(window.GridBooks->GetHeaderText(5), kMitaka);
+        // Asked through Calil now: the summary column comes first.
+        EXPECT_EQ(window.GridBooks->GetHeaderText(5), QStringLiteral("借りられる所"));
+        EXPECT_EQ(window.GridBooks->GetHeaderText(6), kMitaka);
     }
     const QString first = Text(settings);
     EXPECT_TRUE(first.contains(QStringLiteral("AwsKeyID=AKIAFIRST\r\nSecretAccessKey=first/secret\r\n"))) << first.toStdString();
@@ -350,14 +352,15 @@ TEST(GettingStartedEndToEnd, ANewReaderWithACalilKeyAndTwoLibrariesGetsTitlesAnd
     EXPECT_EQ(boxes, 0);
 
     TGridBooks& grid = *window.GridBooks;
-    EXPECT_EQ(grid.GetHeaderText(5), kMitaka);
-    EXPECT_EQ(grid.GetHeaderText(6), kChofu);
+    EXPECT_EQ(grid.GetHeaderText(6), kMitaka);
+    EXPECT_EQ(grid.GetHeaderText(7), kChofu);
     for (int row = 1; row <= 5; ++row)
         EXPECT_EQ(grid.GetCellText(1, row), titles[row - 1] + u' ') << row;
-    EXPECT_EQ(grid.GetCellDisplayText(5, 1), QStringLiteral("貸出可"));
-    EXPECT_EQ(grid.GetCellDisplayText(6, 2), QStringLiteral("貸出中"));
-    EXPECT_EQ(grid.GetCellDisplayText(5, 2), QStringLiteral("×"));
-    EXPECT_EQ(grid.GetCellDisplayText(6, 5), QStringLiteral("×"));
+    EXPECT_EQ(grid.GetCellDisplayText(6, 1), QStringLiteral("貸出可"));
+    EXPECT_EQ(grid.GetCellDisplayText(7, 2), QStringLiteral("貸出中"));
+    EXPECT_EQ(grid.GetCellDisplayText(6, 2), QStringLiteral("×"));
+    EXPECT_EQ(grid.GetCellDisplayText(7, 5), QStringLiteral("×"));
+    EXPECT_EQ(grid.GetCellDisplayText(5, 2), QStringLiteral("貸出中: 調布市立中央図書館"));
     EXPECT_EQ(env.search().bookseller().RequestCount(), 0);
     EXPECT_EQ(env.catalogue(CatalogueKind::Mitaka).requestCount(), 0);
 

@@ -1,8 +1,10 @@
+#include "calil/calil_check_answer.h"
 #include "config/app_config.h"
 #include "gui/grid_books.h"
 #include "gui/layout_scale.h"
 #include "gui/url_capture.h"
 
+#include <QFile>
 #include <QImage>
 #include <QPaintEvent>
 #include <QScrollBar>
@@ -364,4 +366,39 @@ TEST_F(GridBooks, DeliveriesPaintOnlyVisibleCellsAndABurstPaintsOnce)
     EXPECT_TRUE(counter.painted.contains(grid.CellRect(5, 1).center()));
     EXPECT_FALSE(counter.painted.contains(grid.CellRect(6, 1).center()));
     EXPECT_FALSE(counter.painted.contains(grid.CellRect(1, 1).center()));
+}
+
+TEST_F(GridBooks, ACalilCellTellsEveryBuildingInCalilsOrderAndTheSummaryIsColouredByItsBest)
+{
+    QFile recorded(QStringLiteral(QUILLMOOR_RECORDED_ANSWERS "/calil/jinco13_book2_final_4834000826_Setagaya.json"));
+    ASSERT_TRUE(recorded.open(QIODevice::ReadOnly));
+    const QString isbn = QStringLiteral("4834000826");
+    const TCalilCheckAnswer check = ParseCalilCheckAnswer(recorded.readAll());
+    const TCalilPairState* setagaya = check.Find(isbn, QStringLiteral("Tokyo_Setagaya"));
+    ASSERT_NE(setagaya, nullptr);
+    grid.Table().SetLibrariesWithLendingStatus({kMitaka, kAmpersands});
+    grid.SetIsbnList({isbn, QStringLiteral("4003101014")});
+    grid.Table().SetLibraryAnswer(isbn, setagaya->answer, kMitaka);
+    TLibraryAnswer withoutBuildings = setagaya->answer;
+    withoutBuildings.Branches.clear();
+    grid.Table().SetLibraryAnswer(isbn, withoutBuildings, kAmpersands);
+    grid.Table().SetLibraryAnswer(QStringLiteral("4003101014"), TLibraryAnswer::Failure(QStringLiteral("HTTP 500")), kMitaka);
+    grid.Table().SetLibraryAnswer(QStringLiteral("4003101014"), TLibraryAnswer(), kAmpersands);
+    ASSERT_EQ(grid.Table().FirstLibraryColumn(), 6);
+
+    const QString url = setagaya->answer.Url;
+    EXPECT_EQ(grid.CellTip(6, 1),
+              QStringLiteral("玉川台: 貸出可 / 世田谷: 貸出可 / 経堂: 貸出可 / 砧: 貸出可 / 粕谷: 貸出中 / 中央: 貸出可 / "
+                             "喜多見: 貸出可 / 桜丘: 貸出中 / 奥沢: 貸出可 / 尾山台: 貸出中 / 野毛: 貸出可 / 下馬: 貸出可 / "
+                             "梅丘: 貸出可 / 鎌田: 貸出中 / 池尻: 貸出中 / 上北沢: 貸出可 / 代田: 貸出中 / 烏山: 貸出可 / "
+                             "深沢: 貸出可\n%1\n所蔵情報: カーリル")
+                  .arg(url));
+    // Without buildings the tooltip is what it was: the best status first.
+    EXPECT_EQ(grid.CellTip(7, 1), QStringLiteral("貸出可\n%1\n所蔵情報: カーリル").arg(url));
+
+    grid.SetCurrentCell(1, 1);
+    const QImage picture = Picture();
+    EXPECT_EQ(Background(picture, 5, 1), TGridBooks::kOnShelfCellColor);
+    EXPECT_EQ(grid.GetCellText(5, 2), QStringLiteral("エラー"));
+    EXPECT_EQ(Background(picture, 5, 2), TGridBooks::kFailedCellColor);
 }

@@ -41,7 +41,7 @@ QJsonObject Record(const FakeOpenBdBook& book, const QString& isbn13)
         {QStringLiteral("isbn"), isbn13},       {QStringLiteral("title"), book.title},
         {QStringLiteral("volume"), book.volume},  {QStringLiteral("series"), QString()},
         {QStringLiteral("publisher"), QStringLiteral("架空書房")},
-        {QStringLiteral("pubdate"), book.pubdate}, {QStringLiteral("cover"), QString()},
+        {QStringLiteral("pubdate"), book.pubdate}, {QStringLiteral("cover"), book.cover},
         {QStringLiteral("author"), QStringLiteral("著者")},
     };
     return QJsonObject{{QStringLiteral("onix"), onix},

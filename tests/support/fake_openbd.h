@@ -21,6 +21,7 @@ struct FakeOpenBdBook
     QString priceAmount; // PriceAmount as sent; empty: the record has no price
     QString pubdate;     // summary.pubdate and the ONIX publishing date, as sent
     QString volume{};    // summary.volume; empty as openBD mostly sends it
+    QString cover{};     // summary.cover; empty as openBD sends it for a book without one
 };
 
 // One lookup the fake openBD received.

@@ -1,0 +1,141 @@
+#include "results/row_standing.h"
+
+#include "results/lending_status.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+const QString kHeldWithoutStatus = QStringLiteral("蔵書あり");
+
+quint8 RankOf(const QString& status)
+{
+    const QStringList& order = LendingStatusOrder();
+    const qsizetype rank = order.indexOf(status);
+    return quint8(rank < 0 ? order.size() : rank);
+}
+
+quint16 Counted(qsizetype count) { return quint16(std::min<qsizetype>(count, std::numeric_limits<quint16>::max())); }
+
+// One pass over the libraries in their order; `onBest` sees the library
+// names of the best status as they are found (a better one restarts them).
+template <typename OnBest>
+TRowStanding Survey(const TBookData& book, const QStringList& libraries, QString& bestStatus, OnBest onBest)
+{
+    qsizetype holding = 0;
+    qsizetype failed = 0;
+    qsizetype pending = 0;
+    qsizetype withBest = 0;
+    quint8 bestRank = TRowStanding::kNoneHeld;
+    for (const QString& library : libraries) {
+        const auto found = book.LibraryResults.constFind(library);
+        if (found == book.LibraryResults.cend()) {
+            ++pending;
+            continue;
+        }
+        if (found->IsFailure()) {
+            ++failed;
+            continue;
+        }
+        const QString status = HoldingStatusOf(*found);
+        if (status.isEmpty())
+            continue;
+        ++holding;
+        const quint8 rank = RankOf(status);
+        if (rank < bestRank) {
+            bestRank = rank;
+            bestStatus = status;
+            withBest = 0;
+            onBest(library, true);
+        }
+        if (rank == bestRank && status == bestStatus) {
+            ++withBest;
+            onBest(library, false);
+        }
+    }
+    return {bestRank, Counted(withBest), Counted(holding), Counted(failed), Counted(pending), Counted(libraries.size())};
+}
+
+// The groups after the held rows.
+int GroupOf(const TRowStanding& standing)
+{
+    if (standing.IsHeld())
+        return standing.BestRank;
+    if (standing.Pending > 0)
+        return TRowStanding::kNoneHeld + 3;
+    return standing.Failed > 0 ? TRowStanding::kNoneHeld + 2 : TRowStanding::kNoneHeld + 1;
+}
+
+} // namespace
+
+QString HoldingStatusOf(const TLibraryAnswer& answer)
+{
+    if (answer.Kind != TLibraryAnswer::TKind::Found)
+        return QString();
+    return answer.Status.isEmpty() ? kHeldWithoutStatus : answer.Status;
+}
+
+bool TakeFirstAnswer(TRowStanding& standing, const TLibraryAnswer& answer)
+{
+    if (standing.Pending == 0)
+        return false;
+    --standing.Pending;
+    if (answer.IsFailure()) {
+        ++standing.Failed;
+        return true;
+    }
+    const QString status = HoldingStatusOf(answer);
+    if (status.isEmpty())
+        return true;
+    ++standing.Holding;
+    const quint8 rank = RankOf(status);
+    if (rank < standing.BestRank) {
+        standing.BestRank = rank;
+        standing.WithBest = 1;
+        return true;
+    }
+    if (rank == standing.BestRank) {
+        if (rank >= LendingStatusOrder().size())
+            return false;
+        ++standing.WithBest;
+    }
+    return true;
+}
+
+TRowStanding StandingOf(const TBookData& book, const QStringList& libraries)
+{
+    // Every row of a new search, before its first answer.
+    if (book.LibraryResults.isEmpty()) {
+        const quint16 count = Counted(libraries.size());
+        return {TRowStanding::kNoneHeld, 0, 0, 0, count, count};
+    }
+    QString bestStatus;
+    return Survey(book, libraries, bestStatus, [](const QString&, bool) {});
+}
+
+QString AvailabilityText(const TBookData& book, const QStringList& libraries)
+{
+    QString bestStatus;
+    QStringList names;
+    const TRowStanding standing = Survey(book, libraries, bestStatus, [&](const QString& library, bool restart) {
+        if (restart)
+            names.clear();
+        else
+            names.append(library);
+    });
+    if (standing.IsHeld())
+        return bestStatus + QStringLiteral(": ") + names.join(QStringLiteral("、"));
+    if (standing.Pending > 0 || standing.Libraries == 0)
+        return QString();
+    return standing.Failed > 0 ? TLibraryAnswer::kFailureMarker : QStringLiteral("蔵書なし");
+}
+
+bool CompareByAvailability(const TRowStanding& x, const TRowStanding& y)
+{
+    const int xGroup = GroupOf(x);
+    const int yGroup = GroupOf(y);
+    if (xGroup != yGroup)
+        return xGroup < yGroup;
+    return x.IsHeld() && x.WithBest > y.WithBest;
+}
