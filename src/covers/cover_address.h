@@ -5,26 +5,21 @@
 class TEndpoints;
 struct TBookData;
 
-// Who serves a cover image. The credit line under the picture names it, as
-// each service asks of those who show its covers.
-enum class TCoverSource : quint8 { None, Ndl, OpenBd };
-
-// Where a book's cover is fetched from, and whose it is.
+// Where a book's cover is fetched from, and whose it is (kCoverFromOpenBd,
+// kCoverFromNdl): the credit line under the picture names the source, as
+// each service asks of those who show its covers (CoverCreditLine).
 struct TCoverAddress
 {
     QString url;
-    TCoverSource source = TCoverSource::None;
+    QString source;
 
     bool IsEmpty() const { return url.isEmpty(); }
     friend bool operator==(const TCoverAddress&, const TCoverAddress&) = default;
 };
 
-// The cover of a row's book: NDL Search's thumbnail of its ISBN-13,
-// <NDL base URL>/thumbnail/<ISBN-13>.jpg, for any key that is an ISBN;
-// nothing for one that is not. The one place that decides which cover a row
-// shows.
+// The cover of a row's book: the one its book data names (openBD's cover,
+// or NDL's thumbnail for a book NDL described); otherwise NDL Search's
+// thumbnail of its ISBN-13, which NDL answers with 404 when it has none;
+// nothing for a key that is no ISBN. The one place that decides which cover
+// a row shows.
 TCoverAddress CoverAddressOf(const TBookData& book, const TEndpoints& endpoints);
-
-// The credit line for a cover of that source: 「書影: 国立国会図書館サーチ」,
-// 「書影: openBD」; empty for None.
-QString CoverCreditOf(TCoverSource source);

@@ -7,6 +7,7 @@
 #include "gui/grid_books.h"
 #include "gui/layout_scale.h"
 #include "gui/url_opener.h"
+#include "results/cover_credit.h"
 #include "results/lending_status.h"
 #include "results/result_columns.h"
 
@@ -85,7 +86,7 @@ void TBookPane::CreateLayout()
     CoverCredit->setFont(small);
     // Room for the longest credit from the start, wrapped: the pane's height
     // does not change when a cover comes.
-    CoverCredit->setText(CoverCreditOf(TCoverSource::Ndl));
+    CoverCredit->setText(CoverCreditLine(kCoverFromNdl));
     CoverCredit->setFixedHeight(CoverCredit->heightForWidth(CoverCredit->width()));
     CoverCredit->clear();
     coverColumn->addWidget(CoverImage);
@@ -215,7 +216,10 @@ void TBookPane::ShowText(const TBookPaneText& text)
     const QSignalBlocker quiet(ListLibraries);
     ListLibraries->clear();
     for (const TBookPaneText::THolding& holding : text.holdings) {
-        auto* item = new QListWidgetItem(holding.library + QStringLiteral(": ") + holding.state, ListLibraries);
+        QString line = holding.library + QStringLiteral(": ") + holding.state;
+        if (!holding.buildings.isEmpty())
+            line += QStringLiteral("（") + holding.buildings + QStringLiteral("）");
+        auto* item = new QListWidgetItem(line, ListLibraries);
         item->setData(kUrlRole, holding.url);
         if (!holding.failure.isEmpty())
             item->setToolTip(holding.failure);
@@ -230,7 +234,7 @@ void TBookPane::ChooseLibrary(const TBookPaneText& text)
 {
     // The library whose cell is current in the grid; else the first that
     // holds the book.
-    int chosen = grid_->Col() - kFirstLibraryColumn;
+    int chosen = grid_->Col() - grid_->Table().FirstLibraryColumn();
     if (chosen < 0 || chosen >= text.holdings.size()) {
         chosen = 0;
         for (qsizetype i = 0; i < text.holdings.size(); ++i) {
@@ -287,5 +291,5 @@ void TBookPane::ShowCover(const QString& url, const QByteArray& bytes)
         return;
     }
     CoverImage->setPixmap(QPixmap::fromImage(picture));
-    CoverCredit->setText(CoverCreditOf(wanted_.source));
+    CoverCredit->setText(CoverCreditLine(wanted_.source));
 }

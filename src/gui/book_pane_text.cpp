@@ -19,7 +19,7 @@ QString PriceText(const QString& amount)
 
 TBookPaneText::THolding HoldingOf(const QString& library, const TBookData& book)
 {
-    TBookPaneText::THolding holding{library, QStringLiteral("未回答"), QString(), QString()};
+    TBookPaneText::THolding holding{library, QStringLiteral("未回答"), QString(), QString(), QString()};
     const auto answer = book.LibraryResults.constFind(library);
     if (answer == book.LibraryResults.cend())
         return holding;
@@ -27,6 +27,7 @@ TBookPaneText::THolding HoldingOf(const QString& library, const TBookData& book)
     case TLibraryAnswer::TKind::Found:
         holding.state = answer->Status.isEmpty() ? QStringLiteral("所蔵あり") : answer->Status;
         holding.url = answer->Url;
+        holding.buildings = BranchesLine(answer->Branches);
         break;
     case TLibraryAnswer::TKind::NotHeld: holding.state = QStringLiteral("所蔵なし"); break;
     case TLibraryAnswer::TKind::Failed:
@@ -42,11 +43,16 @@ TBookPaneText::THolding HoldingOf(const QString& library, const TBookData& book)
 TBookPaneText BookPaneTextOf(const TBookData& book, const QStringList& libraryNames)
 {
     TBookPaneText text;
+    // The sources put the volume into the title already (「天地明察 下」).
     text.title = book.Title.trimmed();
     const auto addFact = [&](const QString& caption, const QString& value) {
         if (!value.trimmed().isEmpty())
             text.facts.append({caption, value.trimmed()});
     };
+    addFact(QStringLiteral("著者"), book.Author);
+    addFact(QStringLiteral("出版社"), book.Publisher);
+    addFact(QStringLiteral("シリーズ"), book.Series);
+    addFact(QStringLiteral("版"), book.Edition);
     addFact(QStringLiteral("ISBN"), book.Isbn);
     addFact(QStringLiteral("発売日"), book.PublicationDate);
     addFact(QStringLiteral("価格"), PriceText(book.Amount));

@@ -26,6 +26,9 @@ struct TBookPaneText
         QString url;
         // Why the library could not be asked, for a failed lookup.
         QString failure;
+        // The status of each of its buildings, where the source tells them
+        // (「中央図書館: 貸出可 / 駅前分室: 貸出中」); empty otherwise.
+        QString buildings;
         friend bool operator==(const THolding&, const THolding&) = default;
     };
 

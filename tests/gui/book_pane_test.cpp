@@ -4,6 +4,7 @@
 #include "gui/form_main.h"
 #include "gui/grid_books.h"
 #include "gui/url_capture.h"
+#include "results/cover_credit.h"
 #include "support/fake_covers.h"
 #include "support/scoped_cache_home.h"
 #include "support/temp_folder.h"
@@ -232,4 +233,33 @@ TEST_F(BookPane, ItsButtonsOpenTheChosenLibrarysRecordAndCalilsPage)
     pane().ListLibraries->setCurrentRow(1);
     EXPECT_FALSE(pane().ButtonOpenRecord->isEnabled());
     EXPECT_EQ(capture.urls(), QStringList({kRecord, QStringLiteral("https://calil.jp/book/4101010137")}));
+}
+
+TEST_F(BookPane, ShowsTheFactsTheBuildingsAndTheCoverTheBookDataNamesWithItsCredit)
+{
+    // openBD named this book's cover: it is fetched from there and credited
+    // to openBD, not NDL's thumbnail of the ISBN.
+    const QString openBdCover = covers.UrlOf(QStringLiteral("9784000000019"));
+    covers.Serve(QStringLiteral("9784000000019"), Png());
+    Open();
+    Fill();
+    TBookData kokoro = form->GridBooks->Table().Books().front();
+    kokoro.Author = QStringLiteral("夏目漱石");
+    kokoro.Publisher = QStringLiteral("新潮社");
+    kokoro.CoverUrl = openBdCover;
+    kokoro.CoverSource = kCoverFromOpenBd;
+    const std::vector<TBookData> batch{kokoro};
+    form->GridBooks->SetAmazonData(batch);
+    TLibraryAnswer found = TLibraryAnswer::FromSearchResult(kRecord);
+    found.Status = QStringLiteral("貸出可");
+    found.Branches = {{QStringLiteral("本館"), QStringLiteral("貸出中")}, {QStringLiteral("駅前"), QStringLiteral("貸出可")}};
+    form->GridBooks->Table().SetLibraryAnswer(kKokoro, found, kMitaka);
+
+    Select(1);
+    ASSERT_TRUE(WaitUntil([&] { return CoverShown(); })) << pane().WantedCover().url.toStdString();
+    EXPECT_EQ(pane().WantedCover().url, openBdCover);
+    EXPECT_EQ(pane().CoverCredit->text(), QStringLiteral("書影: openBD"));
+    EXPECT_TRUE(pane().LabelFacts->text().startsWith(QStringLiteral("著者: 夏目漱石\n出版社: 新潮社\n")))
+        << pane().LabelFacts->text().toStdString();
+    EXPECT_EQ(LibraryLines().value(0), kMitaka + QStringLiteral(": 貸出可（本館: 貸出中 / 駅前: 貸出可）"));
 }
