@@ -133,7 +133,10 @@ void TBookPane::Follow(TGridBooks& grid, const TAppConfig& config)
     const TResultsTable* table = &grid.Table();
     connect(&grid, &TDrawGrid::CurrentCellChanged, this, &TBookPane::ScheduleRefresh);
     // The current row may show another book now.
-    connect(&grid, &TGridBooks::ShownRowsChanged, this, &TBookPane::ScheduleRefresh);
+    connect(&grid, &TGridBooks::ShownRowsChanged, this, [this] {
+        if (grid_->RecordAt(grid_->Row()) != shownRecord_)
+            ScheduleRefresh();
+    });
     // Answers for other rows leave the page as it is.
     connect(table, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
@@ -184,6 +187,7 @@ void TBookPane::Refresh()
     if (!isVisible())
         return;
     const TBookData* book = CurrentBook();
+    shownRecord_ = book != nullptr ? grid_->RecordAt(grid_->Row()) : -1;
     if (book == nullptr) {
         Clear();
         return;

@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QToolTip>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kColumnWidths[] = {80, 100, 50, 60, 45};
@@ -64,7 +66,20 @@ void TGridBooks::FollowFilteredRows()
     SetRowCount(filteredRows_.GridRowCount());
     if (row > 0 && row != Row())
         SetCurrentCell(Col(), row);
-    viewport()->update();
+    if (!filteredRows_.OnlyRowsChanged()) {
+        viewport()->update();
+    } else {
+        // During a search rows mostly come in below the screen: only rows
+        // on it that show another record now are painted again.
+        QRegion changed;
+        for (int shown = TopRow(); shown <= LastVisibleRow(); ++shown) {
+            if (filteredRows_.RecordBeforeChange(shown) != filteredRows_.RecordAt(shown)) {
+                const QRect cell = CellRect(0, shown);
+                changed += QRect(0, cell.top(), viewport()->width(), cell.height() + 1);
+            }
+        }
+        viewport()->update(changed);
+    }
     Q_EMIT ShownRowsChanged();
 }
 

@@ -72,7 +72,7 @@ qsizetype TFilteredRows::RecordAt(int row) const { return RecordIn(shown_, row);
 
 int TFilteredRows::RowAfterChange(int row) const
 {
-    const qsizetype record = sameRecords_ ? RecordIn(before_, row) : -1;
+    const qsizetype record = RecordBeforeChange(row);
     if (record < 0)
         return -1;
     if (!shown_)

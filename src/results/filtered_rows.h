@@ -45,10 +45,15 @@ public:
     qsizetype RecordAt(int row) const;
     // The shown records in grid order; nothing while every row shows.
     const std::optional<std::vector<qsizetype>>& ShownRecords() const { return shown_; }
-    // Where the record that a grid row showed before the last RowsChanged
-    // shows now; -1 when it is hidden now, or when the rows were sorted or
-    // got other books, which leaves nothing to follow.
+    // The record a grid row showed before the last RowsChanged, and where
+    // the record a grid row showed then shows now; -1 where there is none,
+    // and after the rows were sorted or got other books, which leaves
+    // nothing to follow.
+    qsizetype RecordBeforeChange(int row) const { return sameRecords_ ? RecordIn(before_, row) : -1; }
     int RowAfterChange(int row) const;
+    // Whether the rows only came or went with the last RowsChanged, each
+    // record keeping its index, with a filter before and after.
+    bool OnlyRowsChanged() const { return sameRecords_ && before_ && shown_; }
 
     const TRowKindCounts& Counts() const { return counts_; }
     // Rows of the table, shown or not.

@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -214,6 +215,41 @@ TEST_F(FilterBar, EveryCommandOnACellMeansTheRecordShownThere)
     EXPECT_EQ(Background(mitaka, 1), TGridBooks::kOutCellColor);
     EXPECT_EQ(Background(shinagawa, 1), TGridBooks::kFailedCellColor);
     EXPECT_EQ(Background(grid().Table().AvailabilityColumn(), 1), TGridBooks::kOutCellColor);
+}
+
+TEST_F(FilterBar, AnAnswerPaintsTheGridOnlyWhereTheFilterShowsItsRow)
+{
+    struct PaintCounter final : QObject
+    {
+        int paints = 0;
+        QRegion painted;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint) {
+                ++paints;
+                painted += static_cast<QPaintEvent*>(event)->region();
+            }
+            return false;
+        }
+    } counter;
+    ChooseKind(QStringLiteral("エラーあり"));
+    QTest::qWait(50);
+    grid().viewport()->installEventFilter(&counter);
+    // 品川 answers for a hidden row that stays hidden.
+    grid().Table().SetLibraryAnswer(kWaiting, TLibraryAnswer(), kShinagawa);
+    QTest::qWait(3 * TFilteredRows::kFollowMs);
+    EXPECT_EQ(counter.paints, 0);
+    EXPECT_EQ(bar().LabelCount->text(), QStringLiteral("エラーあり 2 / 5 冊"));
+    // 品川 could not be asked about 三四郎 after all: its row comes in between
+    // the two, and every row from there on is painted.
+    grid().Table().SetLibraryAnswer(kSanshiro, TLibraryAnswer::Failure(QStringLiteral("HTTP 500")), kShinagawa);
+    ASSERT_TRUE(WaitUntil([&] { return Shown() == QStringList({kBotchan, kSanshiro, kPython}); }));
+    QTest::qWait(50);
+    EXPECT_GE(counter.paints, 1);
+    EXPECT_FALSE(counter.painted.contains(grid().CellRect(2, 1).center()));
+    EXPECT_TRUE(counter.painted.contains(grid().CellRect(2, 2).center()));
+    EXPECT_TRUE(counter.painted.contains(grid().CellRect(2, 3).center()));
+    EXPECT_EQ(bar().LabelCount->text(), QStringLiteral("エラーあり 3 / 5 冊"));
 }
 
 TEST_F(FilterBar, SavingTheShownRowsWritesThemInTheirOrderAndTheOtherCommandWritesAll)
