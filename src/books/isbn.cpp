@@ -3,6 +3,8 @@
 #include "util/error.h"
 #include "util/integer_text.h"
 
+#include <algorithm>
+
 QString NormalizeIsbn(const QString& text)
 {
     QString result;
@@ -60,4 +62,65 @@ QString Isbn13Form(const QString& text)
     } catch (const ConversionError&) {
         return QString();
     }
+}
+
+namespace {
+
+bool IsDigit(QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; }
+
+int DigitValue(QChar c) { return c.unicode() - u'0'; }
+
+bool IsValidIsbn10(QStringView isbn)
+{
+    int sum = 0;
+    for (qsizetype i = 0; i < 9; ++i) {
+        if (!IsDigit(isbn[i]))
+            return false;
+        sum += int(10 - i) * DigitValue(isbn[i]);
+    }
+    const QChar last = isbn[9];
+    const bool isTen = last == u'X' || last == u'x';
+    if (!isTen && !IsDigit(last))
+        return false;
+    return (sum + (isTen ? 10 : DigitValue(last))) % 11 == 0;
+}
+
+bool IsValidIsbn13(QStringView isbn)
+{
+    if (!isbn.startsWith(u"978") && !isbn.startsWith(u"979"))
+        return false;
+    int sum = 0;
+    for (qsizetype i = 0; i < 13; ++i) {
+        if (!IsDigit(isbn[i]))
+            return false;
+        sum += (i % 2 == 0 ? 1 : 3) * DigitValue(isbn[i]);
+    }
+    return sum % 10 == 0;
+}
+
+bool Is979Isbn13(const QString& normalized)
+{
+    return normalized.size() == 13 && normalized.startsWith(u"979")
+           && std::all_of(normalized.cbegin(), normalized.cend(), IsDigit);
+}
+
+} // namespace
+
+bool IsValidIsbn(QStringView isbn)
+{
+    if (isbn.size() == 10)
+        return IsValidIsbn10(isbn);
+    return isbn.size() == 13 && IsValidIsbn13(isbn);
+}
+
+QString ValidIsbn13(QStringView isbn)
+{
+    if (!IsValidIsbn(isbn))
+        return QString();
+    return isbn.size() == 13 ? isbn.toString() : Isbn10ToIsbn13(isbn.toString());
+}
+
+QString SearchKeyOfIsbn(const QString& normalized)
+{
+    return Is979Isbn13(normalized) ? normalized : Isbn13ToIsbn10(normalized);
 }
