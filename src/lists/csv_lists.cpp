@@ -1,0 +1,104 @@
+#include "lists/csv_lists.h"
+
+#include "books/isbn.h"
+#include "lists/isbn_tally.h"
+#include "lists/scan_folding.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr qsizetype kBooklogColumns = 18;
+constexpr qsizetype kBooklogServiceId = 0;
+constexpr qsizetype kBooklogItemCode = 1;
+constexpr qsizetype kBooklogIsbn13 = 2;
+
+bool AllDigits(QStringView text)
+{
+    return !text.isEmpty()
+           && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+void TakeBooklogRow(const TCsvRecord& row, TIsbnTally& tally)
+{
+    if (row.isEmpty())
+        return;
+    for (const qsizetype column : {kBooklogIsbn13, kBooklogItemCode}) {
+        if (column < row.size()) {
+            const QString isbn = IsbnCharactersOfCell(row[column]);
+            if (IsValidIsbn(isbn)) {
+                tally.Take(isbn);
+                return;
+            }
+        }
+    }
+    tally.TakeEntryWithoutIsbn();
+}
+
+} // namespace
+
+bool IsBooklogRecord(const TCsvRecord& record)
+{
+    if (record.size() != kBooklogColumns || !AllDigits(record[kBooklogServiceId].raw)
+        || record[kBooklogItemCode].raw.isEmpty())
+        return false;
+    const QStringView isbn13 = record[kBooklogIsbn13].raw;
+    return isbn13.isEmpty() || (isbn13.size() == 13 && AllDigits(isbn13));
+}
+
+void ReadBooklogExport(const TCsvRecord& first, TCsvRecords& rest, TIsbnTally& tally)
+{
+    TakeBooklogRow(first, tally);
+    TCsvRecord row;
+    while (rest.Next(row))
+        TakeBooklogRow(row, tally);
+}
+
+QList<qsizetype> BookColumnsOfHeader(const TCsvRecord& header)
+{
+    static const QStringView kNames[] = {u"ISBN", u"ISBN13", u"ISBN-13", u"ASIN"};
+    QList<qsizetype> columns;
+    for (const QStringView name : kNames) {
+        for (qsizetype column = 0; column < header.size(); ++column) {
+            if (header[column].raw.trimmed().compare(name, Qt::CaseInsensitive) == 0)
+                columns.append(column);
+        }
+    }
+    return columns;
+}
+
+void ReadHeaderCsv(const QList<qsizetype>& columns, TCsvRecords& rows, TIsbnTally& tally)
+{
+    TCsvRecord row;
+    while (rows.Next(row)) {
+        if (row.isEmpty())
+            continue;
+        QString found;
+        for (const qsizetype column : columns) {
+            if (column >= row.size())
+                continue;
+            const QString isbn = IsbnCharactersOfCell(row[column]);
+            if (IsValidIsbn(isbn)) {
+                found = isbn;
+                break;
+            }
+        }
+        if (found.isEmpty())
+            tally.TakeEntryWithoutIsbn();
+        else
+            tally.Take(found);
+    }
+}
+
+QString IsbnCharactersOfCell(const TCsvField& cell)
+{
+    QString text = FoldForScanning(cell.Text()).trimmed();
+    if (text.startsWith(QStringLiteral("ISBN"), Qt::CaseInsensitive)) {
+        text.remove(0, 4);
+        while (!text.isEmpty() && (text[0] == u':' || text[0] == u' '))
+            text.remove(0, 1);
+    }
+    text.remove(u'-');
+    text.remove(u' ');
+    return text;
+}

@@ -1,0 +1,74 @@
+#include "lists/csv_records.h"
+
+namespace {
+
+bool IsLineEnd(char16_t c) { return c == u'\n' || c == u'\r'; }
+
+} // namespace
+
+QString TCsvField::Text() const
+{
+    QString text = raw.toString();
+    if (quoted)
+        text.replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    return text;
+}
+
+bool TCsvRecords::Next(TCsvRecord& record)
+{
+    record.clear();
+    if (at_ >= text_.size())
+        return false;
+    const auto* s = reinterpret_cast<const char16_t*>(text_.utf16());
+    const qsizetype size = text_.size();
+    if (IsLineEnd(s[at_])) {
+        at_ += s[at_] == u'\r' && at_ + 1 < size && s[at_ + 1] == u'\n' ? 2 : 1;
+        return true;
+    }
+    for (;;) {
+        if (s[at_] == u'"') {
+            record.append(QuotedField());
+            SkipToFieldEnd();
+        } else {
+            const qsizetype start = at_;
+            SkipToFieldEnd();
+            record.append(TCsvField{text_.sliced(start, at_ - start), false});
+        }
+        if (at_ >= size)
+            return true;
+        if (s[at_] != u',') {
+            at_ += s[at_] == u'\r' && at_ + 1 < size && s[at_ + 1] == u'\n' ? 2 : 1;
+            return true;
+        }
+        ++at_;
+        if (at_ >= size) {
+            record.append(TCsvField{}); // the last field of "a,b,"
+            return true;
+        }
+    }
+}
+
+TCsvField TCsvRecords::QuotedField()
+{
+    const qsizetype start = ++at_; // past the opening quote
+    for (;;) {
+        const qsizetype close = text_.indexOf(u'"', at_);
+        if (close < 0) {
+            at_ = text_.size();
+            return {text_.sliced(start), true};
+        }
+        at_ = close + 1;
+        if (at_ < text_.size() && text_[at_] == u'"') {
+            ++at_;
+            continue;
+        }
+        return {text_.sliced(start, close - start), true};
+    }
+}
+
+void TCsvRecords::SkipToFieldEnd()
+{
+    const auto* s = reinterpret_cast<const char16_t*>(text_.utf16());
+    while (at_ < text_.size() && s[at_] != u',' && !IsLineEnd(s[at_]))
+        ++at_;
+}
