@@ -71,6 +71,8 @@ TImportedList ImportReadingList(QByteArrayView bytes, const QString& origin)
 
 TImportedList ImportReadingListText(QStringView text, const QString& origin)
 {
+    if (text.size() > kLargestReadingList)
+        throw ReadingListRefused(TReason::TooLarge, origin);
     if (text.startsWith(QChar(0xFEFF)))
         text = text.sliced(1);
     if (!LooksLikeText(text))
