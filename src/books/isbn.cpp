@@ -70,32 +70,43 @@ bool IsDigit(QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; }
 
 int DigitValue(QChar c) { return c.unicode() - u'0'; }
 
-bool IsValidIsbn10(QStringView isbn)
+// The ISBN-13 number of nine digits and their check character.
+std::optional<quint64> Isbn10Number(QStringView isbn)
 {
     int sum = 0;
+    // The EAN sum of 978 and the nine digits, which stand from position 4 on.
+    int eanSum = 9 + 7 * 3 + 8;
+    quint64 number = 978;
     for (qsizetype i = 0; i < 9; ++i) {
         if (!IsDigit(isbn[i]))
-            return false;
-        sum += int(10 - i) * DigitValue(isbn[i]);
+            return std::nullopt;
+        const int digit = DigitValue(isbn[i]);
+        sum += int(10 - i) * digit;
+        eanSum += (i % 2 == 0 ? 3 : 1) * digit;
+        number = number * 10 + quint64(digit);
     }
     const QChar last = isbn[9];
     const bool isTen = last == u'X' || last == u'x';
-    if (!isTen && !IsDigit(last))
-        return false;
-    return (sum + (isTen ? 10 : DigitValue(last))) % 11 == 0;
+    if ((!isTen && !IsDigit(last)) || (sum + (isTen ? 10 : DigitValue(last))) % 11 != 0)
+        return std::nullopt;
+    return number * 10 + quint64((10 - eanSum % 10) % 10);
 }
 
-bool IsValidIsbn13(QStringView isbn)
+std::optional<quint64> Isbn13Number(QStringView isbn)
 {
     if (!isbn.startsWith(u"978") && !isbn.startsWith(u"979"))
-        return false;
+        return std::nullopt;
     int sum = 0;
+    quint64 number = 0;
     for (qsizetype i = 0; i < 13; ++i) {
         if (!IsDigit(isbn[i]))
-            return false;
+            return std::nullopt;
         sum += (i % 2 == 0 ? 1 : 3) * DigitValue(isbn[i]);
+        number = number * 10 + quint64(DigitValue(isbn[i]));
     }
-    return sum % 10 == 0;
+    if (sum % 10 != 0)
+        return std::nullopt;
+    return number;
 }
 
 bool Is979Isbn13(const QString& normalized)
@@ -106,18 +117,24 @@ bool Is979Isbn13(const QString& normalized)
 
 } // namespace
 
-bool IsValidIsbn(QStringView isbn)
+std::optional<quint64> ValidIsbn13Number(QStringView isbn)
 {
     if (isbn.size() == 10)
-        return IsValidIsbn10(isbn);
-    return isbn.size() == 13 && IsValidIsbn13(isbn);
+        return Isbn10Number(isbn);
+    if (isbn.size() == 13)
+        return Isbn13Number(isbn);
+    return std::nullopt;
+}
+
+bool IsValidIsbn(QStringView isbn)
+{
+    return ValidIsbn13Number(isbn).has_value();
 }
 
 QString ValidIsbn13(QStringView isbn)
 {
-    if (!IsValidIsbn(isbn))
-        return QString();
-    return isbn.size() == 13 ? isbn.toString() : Isbn10ToIsbn13(isbn.toString());
+    const std::optional<quint64> number = ValidIsbn13Number(isbn);
+    return number ? QString::number(*number) : QString();
 }
 
 QString SearchKeyOfIsbn(const QString& normalized)

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // Keeps only the characters 0-9, x and X of a text, in their order and case.
 QString NormalizeIsbn(const QString& text);
 
@@ -32,6 +34,9 @@ bool IsValidIsbn(QStringView isbn);
 // The ISBN-13 of a valid ISBN (see IsValidIsbn), without hyphens; empty for
 // anything else.
 QString ValidIsbn13(QStringView isbn);
+// The same as a number (its thirteen digits never begin with 0), for lists
+// of many books that must be told apart quickly; nothing for an invalid one.
+std::optional<quint64> ValidIsbn13Number(QStringView isbn);
 
 // The key by which a search asks for a normalised ISBN and finds its row:
 // the ISBN-10 form, as Isbn13ToIsbn10 makes it, except that a 979 ISBN of

@@ -19,18 +19,42 @@ bool AllDigits(QStringView text)
            && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
+// The ISBN characters of a cell written otherwise ("ISBN978-4-10-101013-7",
+// "４１０１０１０１３７"), or what the cell holds when it is no ISBN.
+QString IsbnCharactersOfCell(const TCsvField& cell)
+{
+    QString text = cell.Text();
+    for (QChar& c : text)
+        c = QChar(FoldedCharacter(c.unicode()));
+    text = text.trimmed();
+    if (text.startsWith(QStringLiteral("ISBN"), Qt::CaseInsensitive)) {
+        text.remove(0, 4);
+        while (!text.isEmpty() && (text[0] == u':' || text[0] == u' '))
+            text.remove(0, 1);
+    }
+    text.remove(u'-');
+    text.remove(u' ');
+    return text;
+}
+
+// Takes the cell's book when it holds an ISBN.
+bool TakeCell(const TCsvField& cell, TIsbnTally& tally)
+{
+    // As exports write them: the characters alone, read where they stand.
+    const bool plain = (cell.raw.size() == 10 || cell.raw.size() == 13)
+                       && std::all_of(cell.raw.cbegin(), cell.raw.cend(), [](QChar c) {
+                              return (c >= u'0' && c <= u'9') || c == u'X' || c == u'x';
+                          });
+    return tally.TakeIfIsbn(plain ? cell.raw : QStringView(IsbnCharactersOfCell(cell)));
+}
+
 void TakeBooklogRow(const TCsvRecord& row, TIsbnTally& tally)
 {
     if (row.isEmpty())
         return;
     for (const qsizetype column : {kBooklogIsbn13, kBooklogItemCode}) {
-        if (column < row.size()) {
-            const QString isbn = IsbnCharactersOfCell(row[column]);
-            if (IsValidIsbn(isbn)) {
-                tally.Take(isbn);
-                return;
-            }
-        }
+        if (column < row.size() && TakeCell(row[column], tally))
+            return;
     }
     tally.TakeEntryWithoutIsbn();
 }
@@ -50,7 +74,8 @@ void ReadBooklogExport(const TCsvRecord& first, TCsvRecords& rest, TIsbnTally& t
 {
     TakeBooklogRow(first, tally);
     TCsvRecord row;
-    while (rest.Next(row))
+    // The ISBN columns come first; the rest (reviews, notes) is passed over.
+    while (rest.Next(row, kBooklogIsbn13 + 1))
         TakeBooklogRow(row, tally);
 }
 
@@ -73,32 +98,10 @@ void ReadHeaderCsv(const QList<qsizetype>& columns, TCsvRecords& rows, TIsbnTall
     while (rows.Next(row)) {
         if (row.isEmpty())
             continue;
-        QString found;
-        for (const qsizetype column : columns) {
-            if (column >= row.size())
-                continue;
-            const QString isbn = IsbnCharactersOfCell(row[column]);
-            if (IsValidIsbn(isbn)) {
-                found = isbn;
-                break;
-            }
-        }
-        if (found.isEmpty())
+        const bool taken = std::any_of(columns.cbegin(), columns.cend(), [&](qsizetype column) {
+            return column < row.size() && TakeCell(row[column], tally);
+        });
+        if (!taken)
             tally.TakeEntryWithoutIsbn();
-        else
-            tally.Take(found);
     }
-}
-
-QString IsbnCharactersOfCell(const TCsvField& cell)
-{
-    QString text = FoldForScanning(cell.Text()).trimmed();
-    if (text.startsWith(QStringLiteral("ISBN"), Qt::CaseInsensitive)) {
-        text.remove(0, 4);
-        while (!text.isEmpty() && (text[0] == u':' || text[0] == u' '))
-            text.remove(0, 1);
-    }
-    text.remove(u'-');
-    text.remove(u' ');
-    return text;
 }

@@ -21,8 +21,3 @@ QList<qsizetype> BookColumnsOfHeader(const TCsvRecord& header);
 // Every row after the header: the first of the columns that holds an ISBN,
 // else an entry without an ISBN. Empty lines are no rows.
 void ReadHeaderCsv(const QList<qsizetype>& columns, TCsvRecords& rows, TIsbnTally& tally);
-
-// The ISBN characters of a cell ("ISBN978-4-10-101013-7", "４１０１０１０１３７"
-// and the like), or the cell's text when it holds anything else; validity
-// is the tally's business.
-QString IsbnCharactersOfCell(const TCsvField& cell);

@@ -1,5 +1,7 @@
 #include "lists/csv_records.h"
 
+#include "lists/unit_search.h"
+
 namespace {
 
 bool IsLineEnd(char16_t c) { return c == u'\n' || c == u'\r'; }
@@ -14,7 +16,7 @@ QString TCsvField::Text() const
     return text;
 }
 
-bool TCsvRecords::Next(TCsvRecord& record)
+bool TCsvRecords::Next(TCsvRecord& record, qsizetype fieldsWanted)
 {
     record.clear();
     if (at_ >= text_.size())
@@ -22,7 +24,7 @@ bool TCsvRecords::Next(TCsvRecord& record)
     const auto* s = reinterpret_cast<const char16_t*>(text_.utf16());
     const qsizetype size = text_.size();
     if (IsLineEnd(s[at_])) {
-        at_ += s[at_] == u'\r' && at_ + 1 < size && s[at_ + 1] == u'\n' ? 2 : 1;
+        SkipLineEnd();
         return true;
     }
     for (;;) {
@@ -37,12 +39,16 @@ bool TCsvRecords::Next(TCsvRecord& record)
         if (at_ >= size)
             return true;
         if (s[at_] != u',') {
-            at_ += s[at_] == u'\r' && at_ + 1 < size && s[at_ + 1] == u'\n' ? 2 : 1;
+            SkipLineEnd();
             return true;
         }
         ++at_;
         if (at_ >= size) {
             record.append(TCsvField{}); // the last field of "a,b,"
+            return true;
+        }
+        if (record.size() == fieldsWanted) {
+            SkipRestOfRecord();
             return true;
         }
     }
@@ -68,7 +74,26 @@ TCsvField TCsvRecords::QuotedField()
 
 void TCsvRecords::SkipToFieldEnd()
 {
+    at_ = UnitSearch::NextFieldEnd(reinterpret_cast<const char16_t*>(text_.utf16()), at_, text_.size());
+}
+
+void TCsvRecords::SkipRestOfRecord()
+{
     const auto* s = reinterpret_cast<const char16_t*>(text_.utf16());
-    while (at_ < text_.size() && s[at_] != u',' && !IsLineEnd(s[at_]))
-        ++at_;
+    while (at_ < text_.size()) {
+        at_ = UnitSearch::NextQuoteOrLineEnd(s, at_, text_.size());
+        if (at_ >= text_.size())
+            return;
+        if (s[at_] != u'"') {
+            SkipLineEnd();
+            return;
+        }
+        QuotedField();
+    }
+}
+
+void TCsvRecords::SkipLineEnd()
+{
+    const bool crLf = text_[at_] == u'\r' && at_ + 1 < text_.size() && text_[at_ + 1] == u'\n';
+    at_ += crLf ? 2 : 1;
 }

@@ -28,11 +28,15 @@ public:
     explicit TCsvRecords(QStringView text) : text_(text) {}
 
     // The next record (no fields for an empty line); false at the end.
-    bool Next(TCsvRecord& record);
+    // With `fieldsWanted`, only that many fields are taken and the rest of
+    // the record is passed over, line breaks in quotes and all.
+    bool Next(TCsvRecord& record, qsizetype fieldsWanted = -1);
 
 private:
     TCsvField QuotedField();
     void SkipToFieldEnd();
+    void SkipRestOfRecord();
+    void SkipLineEnd();
 
     QStringView text_;
     qsizetype at_ = 0;

@@ -2,19 +2,35 @@
 
 #include "books/isbn.h"
 
+namespace {
+
+// The thirteen digits of an ISBN-13's number.
+QString DigitsOf(quint64 isbn13)
+{
+    QString digits(13, Qt::Uninitialized);
+    for (qsizetype i = 12; i >= 0; --i, isbn13 /= 10)
+        digits[i] = QChar(u'0' + int(isbn13 % 10));
+    return digits;
+}
+
+} // namespace
+
 void TIsbnTally::Take(QStringView isbnCharacters)
 {
-    const QString isbn13 = ValidIsbn13(isbnCharacters);
-    if (isbn13.isEmpty()) {
+    if (!TakeIfIsbn(isbnCharacters))
         TakeEntryWithoutIsbn();
-        return;
-    }
-    if (seen_.contains(isbn13)) {
+}
+
+bool TIsbnTally::TakeIfIsbn(QStringView isbnCharacters)
+{
+    const std::optional<quint64> isbn13 = ValidIsbn13Number(isbnCharacters);
+    if (!isbn13)
+        return false;
+    if (seen_.Insert(*isbn13))
+        result_.isbns.append(DigitsOf(*isbn13));
+    else
         ++result_.duplicates;
-        return;
-    }
-    seen_.insert(isbn13);
-    result_.isbns.append(isbn13);
+    return true;
 }
 
 TImportedList TIsbnTally::Result(TListForm form) const

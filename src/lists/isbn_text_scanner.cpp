@@ -2,6 +2,8 @@
 
 #include "books/isbn.h"
 #include "lists/isbn_tally.h"
+#include "lists/scan_folding.h"
+#include "lists/unit_search.h"
 
 #include <QVarLengthArray>
 
@@ -15,6 +17,11 @@ bool IsAsciiLetterOrDigit(char16_t c)
 }
 
 bool IsCheckX(char16_t c) { return c == u'X' || c == u'x'; }
+
+bool IsSeparator(char16_t c) { return c == u'-' || c == u' '; }
+
+
+char16_t AsciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 0x20) : c; }
 
 // A link of a site that names a book by its item code right after `tail`;
 // where the tail alone is too common, the link must be on `host`.
@@ -45,42 +52,91 @@ constexpr qsizetype kLongestLink = 2048;
 
 bool EndsLink(char16_t c) { return c <= u' ' || c == u'"' || c == u'\'' || c == u'<' || c == u'>'; }
 
+// Reads the text as folded (see FoldedCharacter) where it is looked at, and
+// so never copies it: most of a page is never looked at.
 class TScanner final
 {
 public:
-    TScanner(QStringView text, TIsbnTally& tally) : text_(text), tally_(tally) {}
+    TScanner(QStringView text, TIsbnTally& tally)
+        : text_(reinterpret_cast<const char16_t*>(text.utf16())), size_(text.size()), tally_(tally)
+    {
+    }
 
     void Run()
     {
-        const qsizetype size = text_.size();
-        const char16_t* s = Data();
-        qsizetype i = 0;
-        while (i < size) {
-            const char16_t c = s[i];
-            const char16_t before = i > 0 ? s[i - 1] : u' ';
-            if (IsDigit(c) && !IsDigit(before))
+        qsizetype i = UnitSearch::NextScanStart(text_, 0, size_);
+        // Each run of digits is taken whole, so a digit met here starts one.
+        while (i < size_) {
+            // Most numbers of a page are short and end in markup or words:
+            // passed over before anything is folded.
+            if (IsDigit(text_[i])) {
+                qsizetype end = i + 1;
+                while (end < size_ && IsDigit(text_[end]))
+                    ++end;
+                if (end - i < 9 && (end >= size_ || !UnitSearch::MayGoOnNumber(text_[end]))) {
+                    i = UnitSearch::NextScanStart(text_, end, size_);
+                    continue;
+                }
+            }
+            if (text_[i] != u'B')
                 i = AtDigits(i);
-            else if ((c == u'B' || c == u'b') && (before == u'/' || before == u'=') && LinkEndsAt(i))
+            else if (IsLinkStart(Before(i).character) && LinkEndsAt(i))
                 i = AtLinkCode(i);
             else
                 ++i;
+            i = UnitSearch::NextScanStart(text_, i, size_);
         }
     }
 
 private:
-    const char16_t* Data() const { return reinterpret_cast<const char16_t*>(text_.utf16()); }
+    char16_t At(qsizetype i) const { return FoldedCharacter(text_[i]); }
+
+    // The character that ends right before `end`, read backwards: a %XX
+    // escape of a link quoted in another link counts as what it stands for.
+    struct TBefore
+    {
+        char16_t character = 0;
+        qsizetype start = 0;
+    };
+    TBefore Before(qsizetype end) const
+    {
+        if (end <= 0)
+            return {};
+        if (end >= 3 && text_[end - 3] == u'%') {
+            const int high = HexDigitValue(text_[end - 2]);
+            const int low = HexDigitValue(text_[end - 1]);
+            if (high >= 0 && low >= 0 && high * 16 + low >= 0x20 && high * 16 + low <= 0x7E)
+                return {char16_t(high * 16 + low), end - 3};
+        }
+        return {At(end - 1), end - 1};
+    }
+
+    static bool IsLinkStart(char16_t before) { return before == u'/' || before == u'=' || before == u'-'; }
+
+    // Where `tail` begins when the text before `end` ends with it, in any
+    // letter case; -1 when it does not.
+    qsizetype TailStart(qsizetype end, QStringView tail) const
+    {
+        for (qsizetype i = tail.size() - 1; i >= 0; --i) {
+            const TBefore before = Before(end);
+            if (end <= 0 || AsciiLower(before.character) != AsciiLower(tail[i].unicode()))
+                return -1;
+            end = before.start;
+        }
+        return end;
+    }
 
     // Whether a known link's tail ends right before `at`.
     bool LinkEndsAt(qsizetype at) const
     {
-        const char16_t before = at > 0 ? Data()[at - 1] : u' ';
-        if (before != u'/' && before != u'=' && before != u'-')
+        const char16_t before = Before(at).character;
+        if (!IsLinkStart(before))
             return false;
-        const QStringView head = text_.first(at);
         for (const TLinkForm& form : kLinkForms) {
-            if (!head.endsWith(form.tail, Qt::CaseInsensitive))
+            if (form.tail.back() != before)
                 continue;
-            if (form.host.isEmpty() || LinkHasHost(at - form.tail.size(), form.host))
+            const qsizetype tailStart = TailStart(at, form.tail);
+            if (tailStart >= 0 && (form.host.isEmpty() || LinkHasHost(tailStart, form.host)))
                 return true;
         }
         return false;
@@ -89,9 +145,9 @@ private:
     bool LinkHasHost(qsizetype tailStart, QStringView host) const
     {
         qsizetype start = tailStart;
-        while (start > 0 && tailStart - start < kLongestLink && !EndsLink(Data()[start - 1]))
+        while (start > 0 && tailStart - start < kLongestLink && !EndsLink(text_[start - 1]))
             --start;
-        return text_.sliced(start, tailStart - start).contains(host, Qt::CaseInsensitive);
+        return QStringView(text_ + start, tailStart - start).contains(host, Qt::CaseInsensitive);
     }
 
     // A link's code: ten letters or digits (an ISBN-10 or another item of
@@ -99,50 +155,55 @@ private:
     // site's own pages, not items.
     qsizetype AtLinkCode(qsizetype start)
     {
+        char16_t code[13];
         qsizetype end = start;
-        while (end < text_.size() && IsAsciiLetterOrDigit(Data()[end]))
+        while (end < size_ && IsAsciiLetterOrDigit(At(end))) {
+            if (end - start < 13)
+                code[end - start] = At(end);
             ++end;
-        const QStringView code = text_.sliced(start, end - start);
-        if (code.size() == 10 || code.size() == 13)
-            tally_.Take(code);
+        }
+        if (end - start == 10 || end - start == 13)
+            tally_.Take(QStringView(code, end - start));
         return end;
     }
 
     qsizetype AtDigits(qsizetype start)
     {
+        int digits = 0;
+        const qsizetype end = RunEnd(start, digits);
+        // Nothing shorter is a book, nor the code of a link.
+        if (digits < 9)
+            return end;
         if (LinkEndsAt(start))
             return AtLinkCode(start);
         // 紀伊國屋's item codes put "01-" between the tail's "dsg-" and the ISBN.
-        if (text_.sliced(start).startsWith(u"01-") && LinkEndsAt(start + 3))
+        if (end - start > 3 && At(start) == u'0' && At(start + 1) == u'1' && At(start + 2) == u'-'
+            && LinkEndsAt(start + 3))
             return AtLinkCode(start + 3);
-        const qsizetype end = RunEnd(start);
         TakeRun(start, end, IsLabelled(start));
         return end;
     }
 
     // A run of digits joined by single hyphens or blanks, with perhaps a
     // check character X after its ninth digit.
-    qsizetype RunEnd(qsizetype start) const
+    qsizetype RunEnd(qsizetype start, int& digits) const
     {
-        const char16_t* s = Data();
-        const qsizetype size = text_.size();
         qsizetype i = start;
-        int digits = 0;
         for (;;) {
-            while (i < size && IsDigit(s[i])) {
+            while (i < size_ && IsDigit(At(i))) {
                 ++i;
                 ++digits;
             }
-            if (i >= size)
+            if (i >= size_)
                 return i;
-            if (IsCheckX(s[i]))
+            const char16_t next = At(i);
+            if (IsCheckX(next))
                 return digits == 9 ? i + 1 : i;
-            const bool separator = s[i] == u'-' || s[i] == u' ';
-            if (!separator || i + 1 >= size)
+            if (!IsSeparator(next) || i + 1 >= size_)
                 return i;
-            if (IsDigit(s[i + 1]))
+            if (IsDigit(At(i + 1)))
                 ++i;
-            else if (IsCheckX(s[i + 1]) && digits == 9)
+            else if (IsCheckX(At(i + 1)) && digits == 9)
                 return i + 2;
             else
                 return i;
@@ -154,77 +215,74 @@ private:
     bool IsLabelled(qsizetype start) const
     {
         qsizetype at = start;
-        while (at > 0 && (Data()[at - 1] == u' ' || Data()[at - 1] == u':'))
+        while (at > 0 && (At(at - 1) == u' ' || At(at - 1) == u':'))
             --at;
-        QStringView head = text_.first(at);
-        if (head.endsWith(u"10") || head.endsWith(u"13")) {
-            head.chop(2);
-            if (head.endsWith(u'-'))
-                head.chop(1);
+        for (const QStringView number : {QStringView(u"10"), QStringView(u"13")}) {
+            const qsizetype numberStart = TailStart(at, number);
+            if (numberStart >= 0) {
+                at = numberStart > 0 && At(numberStart - 1) == u'-' ? numberStart - 1 : numberStart;
+                break;
+            }
         }
-        return head.endsWith(u"ISBN", Qt::CaseInsensitive);
+        return TailStart(at, u"ISBN") >= 0;
     }
 
     void TakeRun(qsizetype start, qsizetype end, bool labelled)
     {
-        const QStringView run = text_.sliced(start, end - start);
-        QVarLengthArray<QStringView, 8> groups;
-        qsizetype characters = 0;
+        // The run's characters folded, and its groups as lengths.
+        QVarLengthArray<char16_t, 32> characters;
+        QVarLengthArray<qsizetype, 8> groups{0};
         bool blankSeparated = false;
-        qsizetype groupStart = 0;
-        for (qsizetype i = 0; i <= run.size(); ++i) {
-            if (i < run.size() && run[i] != u'-' && run[i] != u' ')
-                continue;
-            groups.append(run.sliced(groupStart, i - groupStart));
-            characters += i - groupStart;
-            blankSeparated = blankSeparated || (i < run.size() && run[i] == u' ');
-            groupStart = i + 1;
-        }
-        if (characters == 10 || characters == 13) {
-            QString isbn;
-            isbn.reserve(characters);
-            for (const QStringView group : groups)
-                isbn += group;
-            if (IsValidIsbn(isbn) && (labelled || HyphenatedAsIsbn(groups, characters))) {
-                tally_.Take(isbn);
-                return;
+        for (qsizetype i = start; i < end; ++i) {
+            const char16_t c = At(i);
+            if (IsSeparator(c)) {
+                groups.append(0);
+                blankSeparated = blankSeparated || c == u' ';
+            } else {
+                characters.append(c);
+                ++groups.back();
             }
         }
+        const QStringView isbn(characters.constData(), characters.size());
+        if ((isbn.size() == 10 || isbn.size() == 13) && (labelled || HyphenatedAsIsbn(groups, isbn))
+            && tally_.TakeIfIsbn(isbn))
+            return;
         // ISBNs listed with blanks between them ("9784101010137 4003101014")
         // make one run; each part is read by itself.
         if (blankSeparated) {
-            qsizetype partStart = 0;
-            for (qsizetype i = 0; i <= run.size(); ++i) {
-                if (i < run.size() && run[i] != u' ')
+            qsizetype partStart = start;
+            for (qsizetype i = start; i <= end; ++i) {
+                if (i < end && At(i) != u' ')
                     continue;
-                TakeRun(start + partStart, start + i, labelled && partStart == 0);
+                TakeRun(partStart, i, labelled && partStart == start);
                 partStart = i + 1;
             }
             return;
         }
         // The "13" of 「ISBN13」 is no attempt at an ISBN; nine characters
         // and more after the label are.
-        if (labelled && characters >= 9)
+        if (labelled && isbn.size() >= 9)
             tally_.TakeEntryWithoutIsbn();
     }
 
     // Unlabelled numbers are taken only in the shapes ISBNs are written in,
     // so that a telephone number (03-3456-7890) whose last digit happens to
     // fit is not taken for one.
-    static bool HyphenatedAsIsbn(const QVarLengthArray<QStringView, 8>& groups, qsizetype characters)
+    static bool HyphenatedAsIsbn(const QVarLengthArray<qsizetype, 8>& groups, QStringView isbn)
     {
-        if (groups.size() == 1 || groups.back().size() == 1)
+        if (groups.size() == 1 || groups.back() == 1)
             return true;
-        return characters == 13 && groups.size() == 2 && (groups.front() == u"978" || groups.front() == u"979");
+        return isbn.size() == 13 && groups.size() == 2 && groups.front() == 3;
     }
 
-    QStringView text_;
+    const char16_t* text_;
+    qsizetype size_;
     TIsbnTally& tally_;
 };
 
 } // namespace
 
-void ScanIsbnText(QStringView folded, TIsbnTally& tally)
+void ScanIsbnText(QStringView text, TIsbnTally& tally)
 {
-    TScanner(folded, tally).Run();
+    TScanner(text, tally).Run();
 }

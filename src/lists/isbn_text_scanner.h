@@ -4,8 +4,10 @@
 
 class TIsbnTally;
 
-// Finds the books of a free text or web page, folded by FoldForScanning, in
-// the order they are written, and hands each to the tally:
+// Finds the books of a free text or web page in the order they are written,
+// reading full-width characters as their ASCII forms (see FoldedCharacter)
+// and %XX escapes in links as what they stand for, and hands each to the
+// tally:
 // - every ISBN-13 (978/979) and ISBN-10 whose check character is right,
 //   written without separators, hyphenated as ISBNs are (the check
 //   character a group of its own, or 978/979 split off), or with any
@@ -15,4 +17,4 @@ class TIsbnTally;
 //   item) is an entry without an ISBN, and so is a labelled number whose
 //   check character is wrong. A bare number that is no ISBN (a telephone
 //   number, an order number) is no entry at all.
-void ScanIsbnText(QStringView folded, TIsbnTally& tally);
+void ScanIsbnText(QStringView text, TIsbnTally& tally);

@@ -5,7 +5,6 @@
 #include "lists/isbn_text_scanner.h"
 #include "lists/list_content.h"
 #include "lists/reading_list_refused.h"
-#include "lists/scan_folding.h"
 #include "util/string_utility.h"
 
 #include <QFile>
@@ -32,7 +31,7 @@ TImportedList ReadAnyForm(QStringView text)
         ReadHeaderCsv(columns, records, tally);
         return tally.Result(TListForm::HeaderCsv);
     }
-    ScanIsbnText(FoldForScanning(text), tally);
+    ScanIsbnText(text, tally);
     return tally.Result(LooksLikeHtml(text) ? TListForm::Html : TListForm::Text);
 }
 

@@ -1,0 +1,38 @@
+#include "lists/number_set.h"
+
+std::size_t TNumberSet::SlotOf(quint64 number, std::size_t mask)
+{
+    // Fibonacci hashing spreads the close numbers of one publisher.
+    return std::size_t((number * 0x9E3779B97F4A7C15ull) >> 20) & mask;
+}
+
+bool TNumberSet::Insert(quint64 number)
+{
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t slot = SlotOf(number, mask);; slot = (slot + 1) & mask) {
+        if (slots_[slot] == number)
+            return false;
+        if (slots_[slot] == 0) {
+            slots_[slot] = number;
+            // At most half full, so that probes stay short.
+            if (++count_ * 2 > slots_.size())
+                Grow();
+            return true;
+        }
+    }
+}
+
+void TNumberSet::Grow()
+{
+    std::vector<quint64> old(slots_.size() * 2, 0);
+    old.swap(slots_);
+    const std::size_t mask = slots_.size() - 1;
+    for (const quint64 number : old) {
+        if (number == 0)
+            continue;
+        std::size_t slot = SlotOf(number, mask);
+        while (slots_[slot] != 0)
+            slot = (slot + 1) & mask;
+        slots_[slot] = number;
+    }
+}
