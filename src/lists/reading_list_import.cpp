@@ -11,15 +11,16 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <optional>
 
 namespace {
 
 using TReason = ReadingListRefused::TReason;
 
-TImportedList ReadAnyForm(QStringView text)
+// A CSV form shows in its first line; nothing when the text has none.
+std::optional<TImportedList> ReadCsvForm(QStringView text)
 {
     TIsbnTally tally;
-    // A CSV form shows in its first line; anything else is read as text.
     TCsvRecords records(text);
     TCsvRecord first;
     records.Next(first);
@@ -31,8 +32,21 @@ TImportedList ReadAnyForm(QStringView text)
         ReadHeaderCsv(columns, records, tally);
         return tally.Result(TListForm::HeaderCsv);
     }
+    return std::nullopt;
+}
+
+TImportedList ReadAnyForm(QStringView text)
+{
+    // A first line that only looked like a CSV's (a page's script naming
+    // an "isbn" field) gives no book; the text is read as text then.
+    const std::optional<TImportedList> csv = ReadCsvForm(text);
+    if (csv && !csv->isbns.isEmpty())
+        return *csv;
+    TIsbnTally tally;
     ScanIsbnText(text, tally);
-    return tally.Result(LooksLikeHtml(text) ? TListForm::Html : TListForm::Text);
+    TImportedList scanned = tally.Result(LooksLikeHtml(text) ? TListForm::Html : TListForm::Text);
+    // A CSV without any book keeps its own count of rows without an ISBN.
+    return scanned.isbns.isEmpty() && csv ? *csv : scanned;
 }
 
 QByteArray ReadAll(QIODevice& device, const QString& origin, const QString& fileName)

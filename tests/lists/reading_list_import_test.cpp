@@ -155,3 +155,11 @@ TEST(ReadingListImport, RefusesWhatIsNoListOfBooks)
     }
     EXPECT_THROW(ImportReadingListFile(folder.file(QStringLiteral("missing.csv"))), FileError);
 }
+
+TEST(ReadingListImport, APageWhoseFirstLineOnlyLooksLikeACsvHeaderIsReadAsText)
+{
+    const QByteArray page = "title,isbn,author\n<p>こころ ISBN 4101010137</p>";
+    const TImportedList list = ImportReadingList(page, QStringLiteral("テスト"));
+    EXPECT_EQ(list.form, TListForm::Html);
+    EXPECT_EQ(list.isbns, QStringList({kKokoro13}));
+}
