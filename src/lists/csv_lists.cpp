@@ -40,6 +40,8 @@ QString IsbnCharactersOfCell(const TCsvField& cell)
 // Takes the cell's book when it holds an ISBN.
 bool TakeCell(const TCsvField& cell, TIsbnTally& tally)
 {
+    if (cell.raw.isEmpty())
+        return false;
     // As exports write them: the characters alone, read where they stand.
     const bool plain = (cell.raw.size() == 10 || cell.raw.size() == 13)
                        && std::all_of(cell.raw.cbegin(), cell.raw.cend(), [](QChar c) {

@@ -73,7 +73,7 @@ public:
                 qsizetype end = i + 1;
                 while (end < size_ && IsDigit(text_[end]))
                     ++end;
-                if (end - i < 9 && (end >= size_ || !UnitSearch::MayGoOnNumber(text_[end]))) {
+                if (end - i < 9 && (end >= size_ || !UnitSearch::MayGoOnNumber(text_, end, size_))) {
                     i = UnitSearch::NextScanStart(text_, end, size_);
                     continue;
                 }
@@ -132,8 +132,10 @@ private:
         const char16_t before = Before(at).character;
         if (!IsLinkStart(before))
             return false;
+        // The character before that tells most forms apart at once.
+        const char16_t second = AsciiLower(Before(Before(at).start).character);
         for (const TLinkForm& form : kLinkForms) {
-            if (form.tail.back() != before)
+            if (form.tail.back() != before || AsciiLower(form.tail[form.tail.size() - 2].unicode()) != second)
                 continue;
             const qsizetype tailStart = TailStart(at, form.tail);
             if (tailStart >= 0 && (form.host.isEmpty() || LinkHasHost(tailStart, form.host)))
@@ -180,7 +182,7 @@ private:
         if (end - start > 3 && At(start) == u'0' && At(start + 1) == u'1' && At(start + 2) == u'-'
             && LinkEndsAt(start + 3))
             return AtLinkCode(start + 3);
-        TakeRun(start, end, IsLabelled(start));
+        TakeRun(start, end, true);
         return end;
     }
 
@@ -227,8 +229,11 @@ private:
         return TailStart(at, u"ISBN") >= 0;
     }
 
-    void TakeRun(qsizetype start, qsizetype end, bool labelled)
+    // `mayBeLabelled`: whether a label before `start` counts; it is looked
+    // for only when the run's shape alone does not decide.
+    void TakeRun(qsizetype start, qsizetype end, bool mayBeLabelled)
     {
+        const auto labelled = [&] { return mayBeLabelled && IsLabelled(start); };
         // The run's characters folded, and its groups as lengths.
         QVarLengthArray<char16_t, 32> characters;
         QVarLengthArray<qsizetype, 8> groups{0};
@@ -244,7 +249,7 @@ private:
             }
         }
         const QStringView isbn(characters.constData(), characters.size());
-        if ((isbn.size() == 10 || isbn.size() == 13) && (labelled || HyphenatedAsIsbn(groups, isbn))
+        if ((isbn.size() == 10 || isbn.size() == 13) && (HyphenatedAsIsbn(groups, isbn) || labelled())
             && tally_.TakeIfIsbn(isbn))
             return;
         // ISBNs listed with blanks between them ("9784101010137 4003101014")
@@ -254,14 +259,14 @@ private:
             for (qsizetype i = start; i <= end; ++i) {
                 if (i < end && At(i) != u' ')
                     continue;
-                TakeRun(partStart, i, labelled && partStart == start);
+                TakeRun(partStart, i, mayBeLabelled && partStart == start);
                 partStart = i + 1;
             }
             return;
         }
         // The "13" of 「ISBN13」 is no attempt at an ISBN; nine characters
         // and more after the label are.
-        if (labelled && isbn.size() >= 9)
+        if (isbn.size() >= 9 && labelled())
             tally_.TakeEntryWithoutIsbn();
     }
 

@@ -14,8 +14,9 @@ bool TNumberSet::Insert(quint64 number)
             return false;
         if (slots_[slot] == 0) {
             slots_[slot] = number;
-            // At most half full, so that probes stay short.
-            if (++count_ * 2 > slots_.size())
+            // At most three quarters full: probes stay short, and the table
+            // small enough to stay near the processor.
+            if (++count_ * 4 > slots_.size() * 3)
                 Grow();
             return true;
         }

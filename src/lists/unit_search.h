@@ -20,12 +20,20 @@ inline bool IsScanStart(char16_t c)
     return (c >= u'0' && c <= u'9') || (c >= 0xFF10 && c <= 0xFF19) || c == u'B';
 }
 
-// Whether a number may go on after this unit: a separator, a check
-// character X, or a digit, as read (see FoldedCharacter).
-inline bool MayGoOnNumber(char16_t c)
+// Whether a number shorter than nine digits may go on at `at`, as read (see
+// FoldedCharacter): a digit, or a separator before a digit or a check
+// character X. An X right after it may end an ISBN-10 only after nine
+// digits; "2x" and "1 件" end where they stand.
+inline bool MayGoOnNumber(const char16_t* text, qsizetype at, qsizetype end)
 {
-    const char16_t folded = FoldedCharacter(c);
-    return folded == u'-' || folded == u' ' || folded == u'X' || folded == u'x' || (folded >= u'0' && folded <= u'9');
+    const auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+    const char16_t folded = FoldedCharacter(text[at]);
+    if (isDigit(folded))
+        return true;
+    if ((folded != u'-' && folded != u' ') || at + 1 >= end)
+        return false;
+    const char16_t next = FoldedCharacter(text[at + 1]);
+    return isDigit(next) || next == u'X' || next == u'x';
 }
 
 #if defined(__SSE2__)
@@ -91,7 +99,7 @@ inline qsizetype NextScanStart(const char16_t* text, qsizetype from, qsizetype e
         if (bees == 0 && wideDigits == 0 && (digits & 0x8000) == 0 && !HasNineDigits(digits)) {
             bool quiet = true;
             for (int after = (digits & ~(digits >> 1)) << 1; after != 0 && quiet; after &= after - 1)
-                quiet = !MayGoOnNumber(text[i + std::countr_zero(static_cast<unsigned>(after))]);
+                quiet = !MayGoOnNumber(text, i + std::countr_zero(static_cast<unsigned>(after)), end);
             if (quiet)
                 continue;
         }
