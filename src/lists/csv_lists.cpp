@@ -85,10 +85,14 @@ QList<qsizetype> BookColumnsOfHeader(const TCsvRecord& header)
 {
     static const QStringView kNames[] = {u"ISBN", u"ISBN13", u"ISBN-13", u"ASIN"};
     QList<qsizetype> columns;
+    // The first column of each name: a header that repeats one adds nothing
+    // but work on every row.
     for (const QStringView name : kNames) {
         for (qsizetype column = 0; column < header.size(); ++column) {
-            if (header[column].raw.trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            if (header[column].raw.trimmed().compare(name, Qt::CaseInsensitive) == 0) {
                 columns.append(column);
+                break;
+            }
         }
     }
     return columns;

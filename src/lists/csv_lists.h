@@ -15,7 +15,8 @@ bool IsBooklogRecord(const TCsvRecord& record);
 void ReadBooklogExport(const TCsvRecord& first, TCsvRecords& rest, TIsbnTally& tally);
 
 // The columns of a header line that name a row's book, best first: ISBN,
-// ISBN13 (ISBN-13), then ASIN, in any letter case. Empty when there is none.
+// ISBN13 (ISBN-13), then ASIN, in any letter case, the first of each.
+// Empty when there is none.
 QList<qsizetype> BookColumnsOfHeader(const TCsvRecord& header);
 
 // Every row after the header: the first of the columns that holds an ISBN,

@@ -7,6 +7,9 @@
 
 #include <QVarLengthArray>
 
+#include <algorithm>
+#include <map>
+
 namespace {
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
@@ -46,9 +49,6 @@ constexpr TLinkForm kLinkForms[] = {
     {u"refBook=", u"e-hon.ne.jp/"},
     {u"isbn=", u"ndlsearch.ndl.go.jp/"},
 };
-
-// How far back a link's host is looked for: more than any real address.
-constexpr qsizetype kLongestLink = 2048;
 
 bool EndsLink(char16_t c) { return c <= u' ' || c == u'"' || c == u'\'' || c == u'<' || c == u'>'; }
 
@@ -127,7 +127,7 @@ private:
     }
 
     // Whether a known link's tail ends right before `at`.
-    bool LinkEndsAt(qsizetype at) const
+    bool LinkEndsAt(qsizetype at)
     {
         const char16_t before = Before(at).character;
         if (!IsLinkStart(before))
@@ -144,12 +144,43 @@ private:
         return false;
     }
 
-    bool LinkHasHost(qsizetype tailStart, QStringView host) const
+    // Whether the link that `tailStart` is in names the host before it. The
+    // scanner asks at later and later places, so the text is read forward
+    // once for all questions: a page of a million such tails costs no more
+    // than one.
+    bool LinkHasHost(qsizetype tailStart, QStringView host)
     {
-        qsizetype start = tailStart;
-        while (start > 0 && tailStart - start < kLongestLink && !EndsLink(text_[start - 1]))
-            --start;
-        return QStringView(text_ + start, tailStart - start).contains(host, Qt::CaseInsensitive);
+        const qsizetype start = LinkStart(tailStart);
+        TFoundHost& found = foundHosts_[host.utf16()];
+        if (tailStart < found.searchedTo)
+            return QStringView(text_ + start, tailStart - start).contains(host, Qt::CaseInsensitive);
+        for (;;) {
+            const qsizetype at =
+                QStringView(text_ + found.searchedTo, tailStart - found.searchedTo).indexOf(host, 0, Qt::CaseInsensitive);
+            if (at < 0)
+                break;
+            found.lastAt = found.searchedTo + at;
+            found.searchedTo = found.lastAt + 1;
+        }
+        found.searchedTo = std::max(found.searchedTo, tailStart - host.size() + 1);
+        return found.lastAt >= start;
+    }
+
+    // Where the link holding `at` starts: after the last blank, quote or
+    // angle bracket before it.
+    qsizetype LinkStart(qsizetype at)
+    {
+        if (at < linkScan_) {
+            qsizetype start = at;
+            while (start > 0 && !EndsLink(text_[start - 1]))
+                --start;
+            return start;
+        }
+        for (; linkScan_ < at; ++linkScan_) {
+            if (EndsLink(text_[linkScan_]))
+                linkStart_ = linkScan_ + 1;
+        }
+        return linkStart_;
     }
 
     // A link's code: ten letters or digits (an ISBN-10 or another item of
@@ -283,6 +314,15 @@ private:
     const char16_t* text_;
     qsizetype size_;
     TIsbnTally& tally_;
+    // How far the text has been read for link starts and for each host.
+    qsizetype linkScan_ = 0;
+    qsizetype linkStart_ = 0;
+    struct TFoundHost
+    {
+        qsizetype searchedTo = 0;
+        qsizetype lastAt = -1;
+    };
+    std::map<const char16_t*, TFoundHost> foundHosts_;
 };
 
 } // namespace
