@@ -1,7 +1,9 @@
-// Reading lists: a ブクログ export of 50,000 lines (Shift_JIS) and a 10 MB
-// web page of book links (UTF-8), each read whole into its ISBNs, against
+// Reading lists: a ブクログ export of 50,000 lines (Shift_JIS), a 10 MB web
+// page of books as a shop or reading site writes it (UTF-8), and a 10 MB
+// page of nothing but books, each read whole into its ISBNs, against
 // reading the same bytes with the program's decoder alone (detection and
 // decoding). The goal: the whole import takes at most three times as long.
+// BM_ReadText_* is the part after decoding.
 #include "lists/reading_list_import.h"
 #include "util/code_page.h"
 #include "util/string_utility.h"
