@@ -2,6 +2,8 @@
 
 #include "lists/unit_search.h"
 
+#include <bit>
+
 namespace {
 
 bool IsLineEnd(char16_t c) { return c == u'\n' || c == u'\r'; }
@@ -74,7 +76,26 @@ TCsvField TCsvRecords::QuotedField()
 
 void TCsvRecords::SkipToFieldEnd()
 {
-    at_ = UnitSearch::NextFieldEnd(reinterpret_cast<const char16_t*>(text_.utf16()), at_, text_.size());
+    const auto* s = reinterpret_cast<const char16_t*>(text_.utf16());
+#if defined(__SSE2__)
+    if (blockStart_ >= 0 && at_ >= blockStart_ && at_ < blockStart_ + 16) {
+        const unsigned ends = blockEnds_ >> (at_ - blockStart_);
+        if (ends != 0) {
+            at_ += std::countr_zero(ends);
+            return;
+        }
+        at_ = blockStart_ + 16;
+    }
+    for (; at_ + 16 <= text_.size(); at_ += 16) {
+        blockStart_ = at_;
+        blockEnds_ = UnitSearch::ThreeMask(s + at_, ',', '\n', '\r');
+        if (blockEnds_ != 0) {
+            at_ += std::countr_zero(blockEnds_);
+            return;
+        }
+    }
+#endif
+    at_ = UnitSearch::NextFieldEnd(s, at_, text_.size());
 }
 
 void TCsvRecords::SkipRestOfRecord()

@@ -40,4 +40,9 @@ private:
 
     QStringView text_;
     qsizetype at_ = 0;
+    // The sixteen units last searched for a field's end, and where commas
+    // and line ends stand among them (bit n for unit n): the short fields
+    // at a record's start mostly end in one block.
+    qsizetype blockStart_ = -1;
+    unsigned blockEnds_ = 0;
 };

@@ -1,12 +1,12 @@
 #include "lists/number_set.h"
 
-std::size_t TNumberSet::SlotOf(quint64 number, std::size_t mask)
+std::size_t TNumberSet::SlotOf(quint32 number, std::size_t mask)
 {
     // Fibonacci hashing spreads the close numbers of one publisher.
-    return std::size_t((number * 0x9E3779B97F4A7C15ull) >> 20) & mask;
+    return std::size_t((quint64(number) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
 }
 
-bool TNumberSet::Insert(quint64 number)
+bool TNumberSet::Insert(quint32 number)
 {
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t slot = SlotOf(number, mask);; slot = (slot + 1) & mask) {
@@ -14,8 +14,7 @@ bool TNumberSet::Insert(quint64 number)
             return false;
         if (slots_[slot] == 0) {
             slots_[slot] = number;
-            // At most three quarters full: probes stay short, and the table
-            // small enough to stay near the processor.
+            // At most three quarters full: probes stay short.
             if (++count_ * 4 > slots_.size() * 3)
                 Grow();
             return true;
@@ -25,10 +24,10 @@ bool TNumberSet::Insert(quint64 number)
 
 void TNumberSet::Grow()
 {
-    std::vector<quint64> old(slots_.size() * 2, 0);
+    std::vector<quint32> old(slots_.size() * 2, 0);
     old.swap(slots_);
     const std::size_t mask = slots_.size() - 1;
-    for (const quint64 number : old) {
+    for (const quint32 number : old) {
         if (number == 0)
             continue;
         std::size_t slot = SlotOf(number, mask);

@@ -114,13 +114,12 @@ inline qsizetype NextScanStart(const char16_t* text, qsizetype from, qsizetype e
 }
 
 #if defined(__SSE2__)
-// The first of sixteen units that is one of three ASCII characters, or 16.
-inline int FirstOfThree(const char16_t* at, char a, char b, char c)
+// Which of sixteen units are one of three ASCII characters, bit n for unit n.
+inline unsigned ThreeMask(const char16_t* at, char a, char b, char c)
 {
     const __m128i bytes = PackedBytes(at);
-    const __m128i hits = _mm_or_si128(_mm_or_si128(ByteIs(bytes, a), ByteIs(bytes, b)), ByteIs(bytes, c));
-    const int mask = _mm_movemask_epi8(hits);
-    return mask == 0 ? 16 : std::countr_zero(static_cast<unsigned>(mask));
+    return static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(ByteIs(bytes, a), ByteIs(bytes, b)), ByteIs(bytes, c))));
 }
 #endif
 
@@ -131,9 +130,9 @@ inline qsizetype NextOfThree(const char16_t* text, qsizetype from, qsizetype end
     qsizetype i = from;
 #if defined(__SSE2__)
     for (; i + 16 <= end; i += 16) {
-        const int first = FirstOfThree(text + i, a, b, c);
-        if (first < 16)
-            return i + first;
+        const unsigned hits = ThreeMask(text + i, a, b, c);
+        if (hits != 0)
+            return i + std::countr_zero(hits);
     }
 #endif
     while (i < end && text[i] != char16_t(a) && text[i] != char16_t(b) && text[i] != char16_t(c))
