@@ -13,6 +13,7 @@
 #include "gui/help_window.h"
 #include "gui/layout_scale.h"
 #include "gui/list_drop_target.h"
+#include "gui/list_source.h"
 #include "gui/memo_isbn.h"
 #include "gui/memo_lines.h"
 #include "gui/quillmoor_application.h"
@@ -585,20 +586,20 @@ void TFormMain::CreateListImport()
     connect(ActionFileImportList, &QAction::triggered, this, GuardedCommand([this] {
                 if (OpenDialogList->exec() != QDialog::Accepted || OpenDialogList->selectedFiles().isEmpty())
                     return;
-                ImportReadingList(TListSource{{OpenDialogList->selectedFiles().front()}, {}}, QString());
+                AddReadingListToMemo(TListSource{{OpenDialogList->selectedFiles().front()}, {}}, QString());
             }));
     connect(ActionPopupIsbnPasteIsbns, &QAction::triggered, this, GuardedCommand([this] {
-                ImportReadingList(ListSourceOf(QApplication::clipboard()->mimeData()),
+                AddReadingListToMemo(ListSourceOf(QApplication::clipboard()->mimeData()),
                                   QStringLiteral("クリップボードの内容"));
             }));
     auto* drops = new TListDropTarget(this, [this](const TListSource& source) {
-        ImportReadingList(source, QStringLiteral("ドロップされた内容"));
+        AddReadingListToMemo(source, QStringLiteral("ドロップされた内容"));
     });
     drops->Watch(this);
     drops->Watch(MemoIsbn->viewport());
 }
 
-void TFormMain::ImportReadingList(const TListSource& source, const QString& textOrigin)
+void TFormMain::AddReadingListToMemo(const TListSource& source, const QString& textOrigin)
 {
     if (source.IsEmpty() || listLoader_->IsBusy())
         return;

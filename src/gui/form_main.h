@@ -148,7 +148,7 @@ private:
     // Reading lists come in by the menu, the clipboard and drops alike; their
     // books are added to the memo.
     void CreateListImport();
-    void ImportReadingList(const TListSource& source, const QString& textOrigin);
+    void AddReadingListToMemo(const TListSource& source, const QString& textOrigin);
     TReadingListLoader* listLoader_ = nullptr;
 
     // The window's size without its frame as laid out, before the screen
