@@ -434,7 +434,8 @@ TEST_F(CalilSearch, A979BookIsAskedByItsThirteenDigitsAndAnsweredInItsRow)
     ASSERT_FALSE(env.calil().checkRequests().empty());
     EXPECT_EQ(env.calil().checkRequests().front().isbns, QStringList({score}));
     EXPECT_EQ(table.GetCellText(0, 1), score);
-    EXPECT_EQ(table.GetCellText(5, 1), kMitakaUrl);
-    ASSERT_NE(table.GetLibraryAnswer(5, 1), nullptr);
-    EXPECT_EQ(table.GetLibraryAnswer(5, 1)->Status, QStringLiteral("貸出可"));
+    const int mitaka = table.FirstLibraryColumn();
+    EXPECT_EQ(table.GetCellText(mitaka, 1), kMitakaUrl);
+    ASSERT_NE(table.GetLibraryAnswer(mitaka, 1), nullptr);
+    EXPECT_EQ(table.GetLibraryAnswer(mitaka, 1)->Status, QStringLiteral("貸出可"));
 }
