@@ -3,6 +3,8 @@
 #include "util/error.h"
 #include "util/integer_text.h"
 
+#include <algorithm>
+
 QString NormalizeIsbn(const QString& text)
 {
     QString result;
@@ -60,4 +62,82 @@ QString Isbn13Form(const QString& text)
     } catch (const ConversionError&) {
         return QString();
     }
+}
+
+namespace {
+
+bool IsDigit(QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; }
+
+int DigitValue(QChar c) { return c.unicode() - u'0'; }
+
+// The ISBN-13 number of nine digits and their check character.
+std::optional<quint64> Isbn10Number(QStringView isbn)
+{
+    int sum = 0;
+    // The EAN sum of 978 and the nine digits, which stand from position 4 on.
+    int eanSum = 9 + 7 * 3 + 8;
+    quint64 number = 978;
+    for (qsizetype i = 0; i < 9; ++i) {
+        if (!IsDigit(isbn[i]))
+            return std::nullopt;
+        const int digit = DigitValue(isbn[i]);
+        sum += int(10 - i) * digit;
+        eanSum += (i % 2 == 0 ? 3 : 1) * digit;
+        number = number * 10 + quint64(digit);
+    }
+    const QChar last = isbn[9];
+    const bool isTen = last == u'X' || last == u'x';
+    if ((!isTen && !IsDigit(last)) || (sum + (isTen ? 10 : DigitValue(last))) % 11 != 0)
+        return std::nullopt;
+    return number * 10 + quint64((10 - eanSum % 10) % 10);
+}
+
+std::optional<quint64> Isbn13Number(QStringView isbn)
+{
+    if (!isbn.startsWith(u"978") && !isbn.startsWith(u"979"))
+        return std::nullopt;
+    int sum = 0;
+    quint64 number = 0;
+    for (qsizetype i = 0; i < 13; ++i) {
+        if (!IsDigit(isbn[i]))
+            return std::nullopt;
+        sum += (i % 2 == 0 ? 1 : 3) * DigitValue(isbn[i]);
+        number = number * 10 + quint64(DigitValue(isbn[i]));
+    }
+    if (sum % 10 != 0)
+        return std::nullopt;
+    return number;
+}
+
+bool Is979Isbn13(const QString& normalized)
+{
+    return normalized.size() == 13 && normalized.startsWith(u"979")
+           && std::all_of(normalized.cbegin(), normalized.cend(), IsDigit);
+}
+
+} // namespace
+
+std::optional<quint64> ValidIsbn13Number(QStringView isbn)
+{
+    if (isbn.size() == 10)
+        return Isbn10Number(isbn);
+    if (isbn.size() == 13)
+        return Isbn13Number(isbn);
+    return std::nullopt;
+}
+
+bool IsValidIsbn(QStringView isbn)
+{
+    return ValidIsbn13Number(isbn).has_value();
+}
+
+QString ValidIsbn13(QStringView isbn)
+{
+    const std::optional<quint64> number = ValidIsbn13Number(isbn);
+    return number ? QString::number(*number) : QString();
+}
+
+QString SearchKeyOfIsbn(const QString& normalized)
+{
+    return Is979Isbn13(normalized) ? normalized : Isbn13ToIsbn10(normalized);
 }

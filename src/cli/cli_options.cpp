@@ -65,6 +65,8 @@ struct TOptionTable
     QCommandLineOption refresh{QStringLiteral("refresh")};
     QCommandLineOption noCache{QStringLiteral("no-cache")};
     QCommandLineOption listLibraries{QStringLiteral("list-libraries")};
+    QCommandLineOption import{QStringLiteral("import"), {}, QStringLiteral("FILE")};
+    QCommandLineOption printIsbns{QStringLiteral("print-isbns")};
 
     void AddTo(QCommandLineParser& parser) const
     {
@@ -72,6 +74,8 @@ struct TOptionTable
                                                  &encoding, &bom, &only, &quiet, &refresh, &noCache,
                                                  &listLibraries})
             parser.addOption(*option);
+        parser.addOption(import);
+        parser.addOption(printIsbns);
     }
 };
 
@@ -144,6 +148,9 @@ TCliOptions ParseCliOptions(const QStringList& givenArguments)
     options.refresh = parser.isSet(table.refresh);
     options.noCache = parser.isSet(table.noCache);
     options.listLibraries = parser.isSet(table.listLibraries);
+    if (parser.isSet(table.import))
+        options.importFile = parser.value(table.import);
+    options.printIsbns = parser.isSet(table.printIsbns);
 
     // The one word that is not an option is the prefecture to list, or else
     // the ISBN file.
@@ -161,6 +168,10 @@ TCliOptions ParseCliOptions(const QStringList& givenArguments)
                              .arg(BookDataSourceIniValue(*options.bookData).toLower()));
     if (options.byteOrderMark && options.encoding == TCsvEncoding::CodePage932)
         throw UsageError(QStringLiteral("--bom goes with --encoding utf-8 only"));
+    if (options.importFile && !options.inputFile.isEmpty())
+        throw UsageError(QStringLiteral("--import reads the list; no ISBN file can be given besides"));
+    if (options.printIsbns && !options.importFile)
+        throw UsageError(QStringLiteral("--print-isbns goes with --import"));
     if (options.refresh && options.noCache)
         throw UsageError(QStringLiteral("--refresh and --no-cache contradict each other"));
     return options;

@@ -31,6 +31,10 @@ struct TCliOptions
     QString inputFile;                    // empty or "-": standard input
     bool listLibraries = false;           // --list-libraries: print them, search nothing
     QString listPrefecture;               // the prefecture to list; empty: every one known
+    // --import FILE|-: the books of a reading list of any form, instead of
+    // ISBN lines; "-" is standard input.
+    std::optional<QString> importFile;
+    bool printIsbns = false;              // --print-isbns: print the imported list, search nothing
 };
 
 // How the CSV is written for these options, given whether it goes to a

@@ -3,6 +3,7 @@
 #include "cache/cache_file.h"
 #include "cache/lookup_cache.h"
 #include "cli/cli_front_end.h"
+#include "cli/imported_input.h"
 #include "cli/interrupt_watcher.h"
 #include "cli/library_listing.h"
 #include "cli/usage_error.h"
@@ -122,6 +123,8 @@ int RunCliSearch(const TCliOptions& options)
 {
     if (options.listLibraries)
         return PrintLibraries(options);
+    if (options.printIsbns)
+        return PrintImportedIsbns(options);
     TAppConfig config;
     QStringList lines;
     try {
@@ -133,7 +136,7 @@ int RunCliSearch(const TCliOptions& options)
                 return ReportUsageError(error.message());
             }
         }
-        lines = ReadInputLines(options.inputFile);
+        lines = options.importFile ? ReadImportedIsbns(options) : ReadInputLines(options.inputFile);
     } catch (const QuillmoorError& error) {
         Complain(error.message());
         return kCliFailure;

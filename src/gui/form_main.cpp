@@ -14,9 +14,12 @@
 #include "gui/gui_search_front_end.h"
 #include "gui/help_window.h"
 #include "gui/layout_scale.h"
+#include "gui/list_drop_target.h"
+#include "gui/list_source.h"
 #include "gui/memo_isbn.h"
 #include "gui/memo_lines.h"
 #include "gui/quillmoor_application.h"
+#include "gui/reading_list_loader.h"
 #include "gui/refused_settings_message.h"
 #include "gui/search_progress.h"
 #include "gui/window_placement.h"
@@ -85,6 +88,7 @@ TFormMain::TFormMain(const QString& settingsFile, QWidget* parent)
     PlaceOnScreen();
     ConnectMemoCommands();
     CreateSaveDialog();
+    CreateListImport();
     try {
         config_.Load(settingsFile_);
     } catch (const SettingsFileRefused& refused) {
@@ -178,6 +182,14 @@ void TFormMain::CreateActions()
     ActionPopupIsbnSelectAll = MakeAction(this, QStringLiteral("すべて選択(&A)"), popup);
     ActionPopupIsbnOverlapping = MakeAction(this, QStringLiteral("重複削除(&X)"), popup);
     ActionPopupIsbnChangeIsbn10 = MakeAction(this, QStringLiteral("ISBN10に変換する"), popup);
+    ActionFileImportList = MakeAction(this, QStringLiteral("読書リストを読み込む…"), file,
+                                      QStringLiteral("ブクログのCSVや本のページのISBNを検索する本のISBN欄に加える"));
+    ActionFileImportList->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    ActionFileImportList->setShortcutContext(Qt::WindowShortcut);
+    ActionPopupIsbnPasteIsbns = MakeAction(this, QStringLiteral("ISBNを抜き出して貼り付け"), popup,
+                                           QStringLiteral("クリップボードの文章やリンクからISBNだけを取り出して加える"));
+    ActionPopupIsbnPasteIsbns->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V));
+    ActionPopupIsbnPasteIsbns->setShortcutContext(Qt::WindowShortcut);
 
     // F1 works wherever the focus is in the window.
     addAction(ActionHelpHelp);
@@ -371,6 +383,7 @@ void TFormMain::showEvent(QShowEvent* event)
 void TFormMain::CreateMenus()
 {
     QMenu* fileMenu = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
+    fileMenu->addAction(ActionFileImportList);
     fileMenu->addAction(ActionFileSaveToCsv);
     fileMenu->addAction(ActionFileSaveShownToCsv);
     fileMenu->addSeparator();
@@ -405,6 +418,7 @@ void TFormMain::CreateMenus()
     PopupMenuIsbn->addAction(ActionPopupIsbnCut);
     PopupMenuIsbn->addAction(ActionPopupIsbnCopy);
     PopupMenuIsbn->addAction(ActionPopupIsbnPaste);
+    PopupMenuIsbn->addAction(ActionPopupIsbnPasteIsbns);
     PopupMenuIsbn->addAction(ActionPopupIsbnDelete);
     PopupMenuIsbn->addSeparator();
     PopupMenuIsbn->addAction(ActionPopupIsbnSelectAll);
@@ -557,6 +571,7 @@ void TFormMain::PopupMenuIsbnPopup()
     ActionPopupIsbnCopy->setEnabled(hasSelection);
     ActionPopupIsbnDelete->setEnabled(hasSelection);
     ActionPopupIsbnPaste->setEnabled(clipboard != nullptr && clipboard->hasText());
+    ActionPopupIsbnPasteIsbns->setEnabled(!ListSourceOf(clipboard).IsEmpty());
     ActionPopupIsbnSelectAll->setEnabled(hasText);
     ActionPopupIsbnOverlapping->setEnabled(hasText);
 }
@@ -639,4 +654,47 @@ void TFormMain::ActionGridSortBySalesRankExecute()
 {
     const TCursorHourGlass hourGlass;
     GridBooks->SortBySalesRank();
+}
+
+void TFormMain::CreateListImport()
+{
+    listLoader_ = new TReadingListLoader(this);
+    OpenDialogList = new QFileDialog(this);
+    OpenDialogList->setAcceptMode(QFileDialog::AcceptOpen);
+    OpenDialogList->setFileMode(QFileDialog::ExistingFile);
+    // The form is told by the content; the name filter only helps to find it.
+    OpenDialogList->setNameFilters({QStringLiteral("すべてのファイル (*)"),
+                                    QStringLiteral("CSV・テキスト・HTML (*.csv *.txt *.html *.htm)")});
+    addAction(ActionFileImportList);
+    addAction(ActionPopupIsbnPasteIsbns);
+    connect(ActionFileImportList, &QAction::triggered, this, GuardedCommand([this] {
+                if (OpenDialogList->exec() != QDialog::Accepted || OpenDialogList->selectedFiles().isEmpty())
+                    return;
+                AddReadingListToMemo(TListSource{{OpenDialogList->selectedFiles().front()}, {}}, QString());
+            }));
+    connect(ActionPopupIsbnPasteIsbns, &QAction::triggered, this, GuardedCommand([this] {
+                AddReadingListToMemo(ListSourceOf(QApplication::clipboard()->mimeData()),
+                                  QStringLiteral("クリップボードの内容"));
+            }));
+    auto* drops = new TListDropTarget(this, [this](const TListSource& source) {
+        AddReadingListToMemo(source, QStringLiteral("ドロップされた内容"));
+    });
+    drops->Watch(this);
+    drops->Watch(MemoIsbn->viewport());
+}
+
+void TFormMain::AddReadingListToMemo(const TListSource& source, const QString& textOrigin)
+{
+    if (source.IsEmpty() || listLoader_->IsBusy())
+        return;
+    StatusBar1->showMessage(QStringLiteral("読書リストを読み込んでいます…"));
+    listLoader_->Load(source, textOrigin, [this](const TImportedList* list) {
+        if (list == nullptr) {
+            StatusBar1->clearMessage();
+            return;
+        }
+        // Read against the memo as it is now: the reader may have typed meanwhile.
+        AppendMemoLines(*MemoIsbn, IsbnsNotInMemo(MemoLines(*MemoIsbn), list->isbns));
+        StatusBar1->showMessage(ImportSummary(*list));
+    });
 }

@@ -18,6 +18,8 @@ class QWidget;
 class TBookPane;
 class TFilterBar;
 class TGridBooks;
+class TReadingListLoader;
+struct TListSource;
 class TLookupCache;
 class TGuiSearchFrontEnd;
 class TSearchDriver;
@@ -67,6 +69,8 @@ public:
     // Notices of the running search ("カーリルの上限のため 14:05 まで待機中").
     QLabel* SearchNotice;
     QFileDialog* SaveDialogCsv;
+    // The file of 「読書リストを読み込む…」.
+    QFileDialog* OpenDialogList;
 
     // Commands.
     QAction* ActionIsbnFind;
@@ -100,6 +104,9 @@ public:
     QAction* ActionPopupIsbnSelectAll;
     QAction* ActionPopupIsbnOverlapping;
     QAction* ActionPopupIsbnChangeIsbn10;
+    // Reading lists: a file, or the ISBNs of what the clipboard holds.
+    QAction* ActionFileImportList;
+    QAction* ActionPopupIsbnPasteIsbns;
 
     QMenu* PopupMenuGrid;
     QMenu* PopupMenuIsbn;
@@ -157,6 +164,12 @@ private:
     void ActionGridSortByAmountExecute();
     void ActionGridSortByPublicationDateExecute();
     void ActionGridSortBySalesRankExecute();
+
+    // Reading lists come in by the menu, the clipboard and drops alike; their
+    // books are added to the memo.
+    void CreateListImport();
+    void AddReadingListToMemo(const TListSource& source, const QString& textOrigin);
+    TReadingListLoader* listLoader_ = nullptr;
 
     // The window's size without its frame as laid out, before the screen
     // has its say; and the frame it was placed with.

@@ -1,6 +1,9 @@
 #include "gui/memo_lines.h"
 
+#include "books/isbn.h"
+
 #include <QPlainTextEdit>
+#include <QSet>
 #include <QTextCursor>
 
 QStringList MemoLines(const QPlainTextEdit& memo)
@@ -32,4 +35,28 @@ QStringList RemoveRepeatedLines(const QStringList& lines)
             kept.append(line);
     }
     return kept;
+}
+
+QStringList IsbnsNotInMemo(const QStringList& memoLines, const QStringList& isbns)
+{
+    QSet<QString> named;
+    for (const QString& line : memoLines)
+        named.insert(Isbn13Form(line));
+    QStringList missing;
+    for (const QString& isbn : isbns) {
+        if (!named.contains(Isbn13Form(isbn)))
+            missing.append(isbn);
+    }
+    return missing;
+}
+
+void AppendMemoLines(QPlainTextEdit& memo, const QStringList& lines)
+{
+    if (lines.isEmpty())
+        return;
+    QTextCursor cursor(memo.document());
+    cursor.movePosition(QTextCursor::End);
+    const QString text = memo.toPlainText();
+    const bool needsLineBreak = !text.isEmpty() && !text.endsWith(u'\n');
+    cursor.insertText((needsLineBreak ? QStringLiteral("\n") : QString()) + lines.join(u'\n') + u'\n');
 }

@@ -15,3 +15,10 @@ void SetMemoLines(QPlainTextEdit& memo, const QStringList& lines);
 // The lines without repeats, compared whole and without regard to letter
 // case; the first occurrence of each stays, in order. Empty lines count.
 QStringList RemoveRepeatedLines(const QStringList& lines);
+
+// The ISBNs that no memo line names yet, in order: a line names a book by
+// either of its ISBNs, with or without hyphens.
+QStringList IsbnsNotInMemo(const QStringList& memoLines, const QStringList& isbns);
+
+// Adds the lines after the memo's last line, as one edit the user can undo.
+void AppendMemoLines(QPlainTextEdit& memo, const QStringList& lines);

@@ -5,12 +5,12 @@
 
 namespace {
 
-// Packs a text of at most 12 characters from 0-9, x, X into an integer;
+// Packs a text of at most 13 characters from 0-9, x, X into an integer;
 // every character gets a nonzero nibble, so texts of different lengths never
 // collide. Empty for any other text.
 std::optional<TIsbnRowIndex::Key> PackKey(const QString& text)
 {
-    if (text.size() > 12)
+    if (text.size() > 13)
         return std::nullopt;
     TIsbnRowIndex::Key key = 0;
     for (const QChar c : text) {
@@ -33,14 +33,14 @@ std::optional<TIsbnRowIndex::Key> PackKey(const QString& text)
 
 TIsbnRowIndex::Key TIsbnRowIndex::KeyOfRecord(const TBookData& book)
 {
-    // A normalised text of 13 or more characters turns into 10; a shorter
-    // one stays as it is. Either way it packs.
-    return *PackKey(Isbn13ToIsbn10(book.GetNormalizedIsbn()));
+    // A normalised text of 13 or more characters turns into 10, or stays a
+    // 979 ISBN of 13; a shorter one stays as it is. Either way it packs.
+    return *PackKey(SearchKeyOfIsbn(book.GetNormalizedIsbn()));
 }
 
 std::optional<TIsbnRowIndex::Key> TIsbnRowIndex::KeyOfIsbn(const QString& isbn)
 {
-    return PackKey(Isbn13ToIsbn10(isbn));
+    return PackKey(SearchKeyOfIsbn(isbn));
 }
 
 std::optional<TIsbnRowIndex::Key> TIsbnRowIndex::KeyOfDelivery(const TBookData& book)

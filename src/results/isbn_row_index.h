@@ -9,7 +9,7 @@
 #include <vector>
 
 // Finds the rows of a matching key without scanning the table. A row's key
-// is the ISBN-10 form of its normalised ISBN: at most 12 of the characters
+// is the search key of its normalised ISBN: at most 13 of the characters
 // 0-9, x and X, which pack into an integer, 4 bits a character. The index
 // maps each key to its first row and chains every row to the next row of
 // its key, top to bottom. Built from the records as they stand; rebuild it
@@ -19,11 +19,11 @@ class TIsbnRowIndex final
 public:
     using Key = quint64;
 
-    // The key of a record: the ISBN-10 form of its normalised ISBN. Raises
+    // The key of a record: the search key of its normalised ISBN. Raises
     // ConversionError for 13 or more ISBN characters with an x among the
     // converted ones.
     static Key KeyOfRecord(const TBookData& book);
-    // The key of a library result: the ISBN-10 form of the ISBN as passed,
+    // The key of a library result: the search key of the ISBN as passed,
     // not normalised. Raises as KeyOfRecord. Empty when no row can have it
     // (a character no normalised ISBN holds).
     static std::optional<Key> KeyOfIsbn(const QString& isbn);

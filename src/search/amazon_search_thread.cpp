@@ -5,6 +5,23 @@
 #include "search/search_driver.h"
 #include "util/comma_text.h"
 
+namespace {
+
+// The bookseller's item code of a paper book is its ISBN-10. A search key of
+// 13 characters is a 979 ISBN, which has none: it is not asked (the ISBN-10
+// rule would name another item), and its row keeps its empty cells.
+QStringList ItemsTheBooksellerKnows(const QStringList& keys)
+{
+    QStringList items;
+    for (const QString& key : keys) {
+        if (key.size() != 13)
+            items.append(key);
+    }
+    return items;
+}
+
+} // namespace
+
 TAmazonSearchThread::TAmazonSearchThread(TSearchDriver& driver, const TProxySettings& proxy)
     : TSearchWorker(driver, proxy)
 {
@@ -27,7 +44,9 @@ void TAmazonSearchThread::Search(THttpClient& client)
         // Read before every batch: a key changed meanwhile reaches the next one.
         const TAwsKeys keys = Config->GetAwsKeys();
         Failure = TItemLookupFailure();
-        Books = LookupItems(ToCommaText(batch), client, keys.accessKeyId, keys.secretAccessKey, host, &Failure);
+        const QStringList items = ItemsTheBooksellerKnows(batch);
+        if (!items.isEmpty())
+            Books = LookupItems(ToCommaText(items), client, keys.accessKeyId, keys.secretAccessKey, host, &Failure);
         if (isInterruptionRequested())
             return;
         BatchSize = batch.size();

@@ -14,8 +14,9 @@
 namespace {
 
 // NDL Search takes ISBNs of 10 or 13 digits; a search key is the ISBN-10
-// form, or a shorter text that is no ISBN and is not worth a request.
-bool NdlCanLookUp(const QString& isbn) { return isbn.size() == 10; }
+// form, a 979 ISBN-13 (which has none), or a shorter text that is no ISBN
+// and is not worth a request.
+bool NdlCanLookUp(const QString& isbn) { return isbn.size() == 10 || isbn.size() == 13; }
 
 // openBD states no limit; it is only waited out when busy.
 constexpr qint64 kOpenBdIntervalMs = 0;

@@ -25,7 +25,7 @@ QStringList DistinctKeys(const QStringList& keys)
 std::optional<QString> SearchKeyOf(const QString& isbn)
 {
     try {
-        const QString key = Isbn13ToIsbn10(NormalizeIsbn(isbn));
+        const QString key = SearchKeyOfIsbn(NormalizeIsbn(isbn));
         return key.isEmpty() ? std::nullopt : std::optional(key);
     } catch (const ConversionError&) {
         return std::nullopt;

@@ -15,7 +15,7 @@ constexpr qsizetype kShownLineLength = 40;
 QString SearchKeyOfLine(const QString& line, qsizetype lineNumber)
 {
     try {
-        return Isbn13ToIsbn10(NormalizeIsbn(line));
+        return SearchKeyOfIsbn(NormalizeIsbn(line));
     } catch (const ConversionError&) {
         const QString shown =
             line.size() > kShownLineLength ? line.left(kShownLineLength) + QStringLiteral("…") : line;

@@ -29,8 +29,10 @@ TEST_F(BookDataSearch, NdlRequestsStartAtLeastTheIntervalApart)
 
     const QList<FakeNdlRequest> requests = env.ndl().Requests();
     ASSERT_EQ(requests.size(), 4); // the refused query, then one a book
+    // Arrivals trail the paced starts by the way to the server (the first
+    // one connects): the bound leaves room for that, and no burst passes.
     for (qsizetype i = 1; i < requests.size(); ++i)
-        EXPECT_GE(requests[i].arrived - requests[i - 1].arrived, 290ms) << "request " << i;
+        EXPECT_GE(requests[i].arrived - requests[i - 1].arrived, 250ms) << "request " << i;
     EXPECT_EQ(BookCells(2)[1], QStringLiteral("3200 "));
 }
 

@@ -68,3 +68,30 @@ TEST(Isbn13Form, NamesOneBookByOneTextWhateverTheSourceWrote)
                                 QStringLiteral("978400000008X"), QStringLiteral("JP 21847424")})
         EXPECT_EQ(Isbn13Form(text), QString()) << text.toStdString();
 }
+
+TEST(IsValidIsbn, AcceptsOnlyRightCheckCharactersOfBothForms)
+{
+    EXPECT_TRUE(IsValidIsbn(u"4101010137"));
+    EXPECT_TRUE(IsValidIsbn(u"400000008X"));
+    EXPECT_TRUE(IsValidIsbn(u"400000008x"));
+    EXPECT_TRUE(IsValidIsbn(u"9784101010137"));
+    EXPECT_TRUE(IsValidIsbn(u"9791234567896"));
+    EXPECT_FALSE(IsValidIsbn(u"4101010138"));
+    EXPECT_FALSE(IsValidIsbn(u"9784101010138"));
+    EXPECT_FALSE(IsValidIsbn(u"B00ABCDEFG"));
+    // The EAN check digit fits, but only 978 and 979 are books.
+    EXPECT_FALSE(IsValidIsbn(u"4901234567894"));
+    EXPECT_FALSE(IsValidIsbn(u"X000000000"));
+    EXPECT_EQ(ValidIsbn13(u"400000008x"), QStringLiteral("9784000000086"));
+    EXPECT_EQ(ValidIsbn13(u"4101010138"), QString());
+}
+
+TEST(SearchKeyOfIsbn, KeepsA979IsbnWholeAndGivesOthersTheirIsbn10)
+{
+    EXPECT_EQ(SearchKeyOfIsbn(QStringLiteral("9791234567896")), QStringLiteral("9791234567896"));
+    EXPECT_EQ(SearchKeyOfIsbn(QStringLiteral("9784101010137")), QStringLiteral("4101010137"));
+    EXPECT_EQ(SearchKeyOfIsbn(QStringLiteral("4101010137")), QStringLiteral("4101010137"));
+    // Not a 979 ISBN of 13 digits: the old rule, with its error.
+    EXPECT_EQ(SearchKeyOfIsbn(QStringLiteral("97912345678961")), QStringLiteral("123456789X"));
+    EXPECT_THROW(SearchKeyOfIsbn(QStringLiteral("979x234567896")), ConversionError);
+}

@@ -77,8 +77,9 @@ TEST(CalilCheckAnswer, ReadsRunningHeldNotHeldAndFailedPairs)
 
 TEST(CalilCheckAnswer, KeepsTheBuildingsInTheOrderOfTheTextAlsoInJsonpAndThroughEscapes)
 {
-    const TCalilPairState* mitaka =
-        ParseCalilCheckAnswer(kRunning).Find(QStringLiteral("4101010137"), QStringLiteral("Tokyo_Mitaka"));
+    // The answers are kept: Find points into them.
+    const TCalilCheckAnswer running = ParseCalilCheckAnswer(kRunning);
+    const TCalilPairState* mitaka = running.Find(QStringLiteral("4101010137"), QStringLiteral("Tokyo_Mitaka"));
     ASSERT_NE(mitaka, nullptr);
     // Sorted by name 三鷹駅前 would come first.
     EXPECT_EQ(mitaka->answer.Branches, (QList<TBranchStatus>{{QStringLiteral("本館"), QStringLiteral("貸出中")},
@@ -86,8 +87,8 @@ TEST(CalilCheckAnswer, KeepsTheBuildingsInTheOrderOfTheTextAlsoInJsonpAndThrough
 
     const QByteArray escaped = R"({"session": "1", "continue": 0, "books": {"4003101014": {"Tokyo_Fussa": {"status": "OK",
         "reserveurl": "", "libkey": {"\u99c5\u524d": "\u8cb8\u51fa\u4e2d", "中央": "貸出可", "\"分室\"": "休館中"}}}}})";
-    const TCalilPairState* fussa =
-        ParseCalilCheckAnswer(escaped).Find(QStringLiteral("4003101014"), QStringLiteral("Tokyo_Fussa"));
+    const TCalilCheckAnswer escapedAnswer = ParseCalilCheckAnswer(escaped);
+    const TCalilPairState* fussa = escapedAnswer.Find(QStringLiteral("4003101014"), QStringLiteral("Tokyo_Fussa"));
     ASSERT_NE(fussa, nullptr);
     EXPECT_EQ(fussa->answer.Branches, (QList<TBranchStatus>{{QStringLiteral("駅前"), QStringLiteral("貸出中")},
                                                             {QStringLiteral("中央"), QStringLiteral("貸出可")},

@@ -422,3 +422,20 @@ TEST_F(CalilSearch, ABusyLibraryListIsWaitedForAndAskedAgain)
     EXPECT_EQ(env.calil().checkRequests().front().systemIds, QStringList({QStringLiteral("Shimane_Matsue2")}));
     EXPECT_FALSE(frontEnd.notices.filter(QStringLiteral("カーリルの混雑のため ")).isEmpty());
 }
+
+TEST_F(CalilSearch, A979BookIsAskedByItsThirteenDigitsAndAnsweredInItsRow)
+{
+    const QString score = QStringLiteral("9791234567896");
+    env.calil().Hold(score, QStringLiteral("Tokyo_Mitaka"), kMitakaUrl, {{QStringLiteral("本館"), QStringLiteral("貸出可")}});
+    Prepare({kMitaka}, 50);
+
+    driver->ActionIsbnFindExecute({QStringLiteral("979-1-234567-89-6")});
+    ASSERT_TRUE(Finished());
+    ASSERT_FALSE(env.calil().checkRequests().empty());
+    EXPECT_EQ(env.calil().checkRequests().front().isbns, QStringList({score}));
+    EXPECT_EQ(table.GetCellText(0, 1), score);
+    const int mitaka = table.FirstLibraryColumn();
+    EXPECT_EQ(table.GetCellText(mitaka, 1), kMitakaUrl);
+    ASSERT_NE(table.GetLibraryAnswer(mitaka, 1), nullptr);
+    EXPECT_EQ(table.GetLibraryAnswer(mitaka, 1)->Status, QStringLiteral("貸出可"));
+}

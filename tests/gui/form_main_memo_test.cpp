@@ -133,7 +133,7 @@ TEST_F(FormMainMemo, CommandsStartEnabledWithTheirCaptionsAndHints)
     }();
     EXPECT_EQ(isbnPopup, QStringList({QStringLiteral("元に戻す(&U)"), QStringLiteral("-"), QStringLiteral("切り取り(&I)"),
                                       QStringLiteral("コピー(&C)"), QStringLiteral("貼り付け(&P)"),
-                                      QStringLiteral("削除(&D)"), QStringLiteral("-"), QStringLiteral("すべて選択(&A)"),
+                                      QStringLiteral("ISBNを抜き出して貼り付け"), QStringLiteral("削除(&D)"), QStringLiteral("-"), QStringLiteral("すべて選択(&A)"),
                                       QStringLiteral("-"), QStringLiteral("重複削除(&X)"),
                                       QStringLiteral("ISBN10に変換する")}));
 }
