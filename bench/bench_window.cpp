@@ -1,16 +1,26 @@
-// The window under load, offscreen. Two measures:
-//  1. the same search as bench_search, once through quillmoor-cli and once
-//     through the main window in this process: the CPU time of each (the
-//     fake servers run in a child process, so neither counts them);
+// The window under load, offscreen. Three measures:
+//  1. the same search as bench_search, once through quillmoor-cli and twice
+//     through the main window in this process, the second time with a kind
+//     chosen in the filter bar, which then follows every answer: the CPU
+//     time of each (the fake servers run in a child process, so none counts
+//     them);
 //  2. filling a shown results grid of 5,000 rows x 8 libraries from 40,500
 //     deliveries, each followed by a turn of the event loop as in a real
-//     search: its CPU time.
+//     search: its CPU time;
+//  3. the filter bar of a shown window of 50,000 rows x 8 libraries asked
+//     through Calil (so with the summary column): each kind chosen, then a
+//     title and an ISBN typed a key at a time, each from the reader's input
+//     until the grid has painted the rows shown.
 //
 //   bench_window [ISBNS] [DELAY_MS] [LIBRARIES]   defaults: 1000, 20 ms, all 8
+//   bench_window --filter                          the third measure alone
 
+#include "books/isbn.h"
 #include "config/app_config.h"
+#include "gui/filter_bar.h"
 #include "gui/form_main.h"
 #include "gui/grid_books.h"
+#include "results/lending_status.h"
 #include "search/search_driver.h"
 #include "support/bench_search_setup.h"
 #include "support/scoped_cache_home.h"
@@ -18,16 +28,23 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <random>
 #include <string>
 #include <sys/resource.h>
 
@@ -72,7 +89,9 @@ double CliCpuSeconds(const QString& config, const QString& memo, double& wall)
     return CpuSeconds(RUSAGE_CHILDREN) - before;
 }
 
-double WindowCpuSeconds(const QString& config, const QString& memo, double& wall)
+// With `kind`, the filter bar shows only rows of that kind from the start.
+double WindowCpuSeconds(const QString& config, const QString& memo, double& wall,
+                        const QString& kind = QString())
 {
     QFile file(memo);
     if (!file.open(QIODevice::ReadOnly))
@@ -83,6 +102,8 @@ double WindowCpuSeconds(const QString& config, const QString& memo, double& wall
     clock.start();
     TFormMain window(config);
     window.show();
+    if (!kind.isEmpty())
+        window.FilterBar->ComboKind->setCurrentIndex(window.FilterBar->ComboKind->findText(kind));
     window.MemoIsbn->setPlainText(lines);
     // The program's own kind of loop: it sleeps until something happens.
     QEventLoop loop;
@@ -95,6 +116,12 @@ double WindowCpuSeconds(const QString& config, const QString& memo, double& wall
     // The grid must have been filled, or the measure is of nothing.
     if (window.GridBooks->GetCellText(1, 1).trimmed().isEmpty())
         return -1;
+    // A filter must have followed the answers to the last.
+    if (!kind.isEmpty()) {
+        QTest::qWait(2 * TFilteredRows::kFollowMs);
+        if (window.GridBooks->RowCount() < 3)
+            return -1;
+    }
     return cpu;
 }
 
@@ -144,6 +171,149 @@ double FillCpuSeconds(int rows, int libraries, int& deliveries)
     return CpuSeconds(RUSAGE_SELF) - before;
 }
 
+constexpr double kFilterGoalMs = 50;
+
+// Wall time of one step of the reader's, until the grid has painted what it
+// brought: the event loop runs until nothing is left for it.
+struct FilterStep
+{
+    double ms = 0;
+    int paints = 0;
+};
+
+class PaintCounter final : public QObject
+{
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+template <typename Step>
+FilterStep TimeStep(QWidget* viewport, Step step)
+{
+    PaintCounter counter;
+    viewport->installEventFilter(&counter);
+    QElapsedTimer clock;
+    clock.start();
+    step();
+    QCoreApplication::processEvents();
+    const double ms = clock.nsecsElapsed() / 1e6;
+    viewport->removeEventFilter(&counter);
+    return {ms, counter.paints};
+}
+
+void PrintStep(const QString& what, const FilterStep& step, const TFormMain& window)
+{
+    // A key that leaves the same rows shown has nothing to paint.
+    std::printf("  %7.2f ms  %s: %s   %d paint%s   goal <= %.0f ms: %s\n", step.ms, qPrintable(what),
+                qPrintable(window.FilterBar->LabelCount->text()), step.paints, step.paints == 1 ? "" : "s",
+                kFilterGoalMs, step.ms <= kFilterGoalMs ? "met" : "MISSED");
+}
+
+// A key as the reader types it: Backspace, or a character.
+void Key(QLineEdit* edit, QChar c)
+{
+    QKeyEvent key(QEvent::KeyPress, c == u'\b' ? Qt::Key_Backspace : 0, Qt::NoModifier,
+                  c == u'\b' ? QString() : QString(c));
+    QApplication::sendEvent(edit, &key);
+}
+
+// Rows as bench_results makes them: titles and authors from a small stock of
+// words; per library mostly not held, a lending status now and then, a
+// failure rarely.
+void FillCalilRows(TResultsTable& table, int rows, const QStringList& libraries)
+{
+    std::mt19937 random(20261209u);
+    const QStringList words{QStringLiteral("猫"), QStringLiteral("銀河"), QStringLiteral("鉄道"), QStringLiteral("夜"),
+                            QStringLiteral("海"), QStringLiteral("辺"), QStringLiteral("カフカ"), QStringLiteral("こころ"),
+                            QStringLiteral("Python"), QStringLiteral("入門"), QStringLiteral("歴史"), QStringLiteral("物語")};
+    const QStringList authors{QStringLiteral("夏目漱石"), QStringLiteral("宮沢賢治"), QStringLiteral("村上春樹"),
+                              QStringLiteral("Guido van Rossum"), QStringLiteral("司馬遼太郎")};
+    const QStringList statuses = LendingStatusOrder();
+    std::uniform_int_distribution<int> word(0, int(words.size()) - 1);
+    std::uniform_int_distribution<int> author(0, int(authors.size()) - 1);
+    std::uniform_int_distribution<int> answer(0, 19);
+    QStringList isbns;
+    std::vector<TBookData> books;
+    for (int i = 0; i < rows; ++i) {
+        TBookData book;
+        book.Isbn = QStringLiteral("4%1").arg(i, 8, 10, QChar(u'0')) + u'0';
+        book.Title = words[word(random)] + words[word(random)] + QStringLiteral("の") + words[word(random)] +
+                     QStringLiteral(" %1").arg(i % 97);
+        book.Author = authors[author(random)];
+        book.Amount = QString::number(500 + i % 3000);
+        isbns.append(book.Isbn);
+        books.push_back(book);
+    }
+    table.SetIsbnList(isbns);
+    table.SetAmazonData(books);
+    for (int i = 0; i < rows; ++i) {
+        for (const QString& library : libraries) {
+            const int roll = answer(random);
+            TLibraryAnswer given;
+            if (roll < int(statuses.size())) {
+                given = TLibraryAnswer::FromSearchResult(QStringLiteral("https://opac.example/%1").arg(i));
+                given.Status = statuses[roll];
+            } else if (roll == 19) {
+                given = TLibraryAnswer::Failure(QStringLiteral("HTTP 500"));
+            }
+            table.SetLibraryAnswer(isbns[i], given, library);
+        }
+    }
+}
+
+bool MeasureFilterBar(int rows)
+{
+    const ScopedCacheHome cacheHome;
+    const QTemporaryDir folder;
+    TFormMain window(folder.filePath(QStringLiteral("quillmoor.ini")));
+    QStringList libraries;
+    for (const CatalogueKind kind : AllCatalogueKinds())
+        libraries.append(LibraryNameOf(kind));
+    window.Config().SetLibraryNames(libraries);
+    window.GridBooks->UpdateColumns();
+    TResultsTable& table = window.GridBooks->Table();
+    table.SetLibrariesWithLendingStatus(libraries);
+    window.resize(1200, 900);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window) || !table.ShowsAvailability())
+        return false;
+    FillCalilRows(table, rows, libraries);
+    QTest::qWait(3 * TFilteredRows::kFollowMs);
+
+    std::printf("filter bar of a shown window, %d rows x %lld libraries through Calil:\n", rows,
+                static_cast<long long>(libraries.size()));
+    QComboBox* kinds = window.FilterBar->ComboKind;
+    QWidget* viewport = window.GridBooks->viewport();
+    for (int index = 1; index <= kinds->count(); ++index) {
+        const int chosen = index % kinds->count();
+        const FilterStep step = TimeStep(viewport, [&] { kinds->setCurrentIndex(chosen); });
+        PrintStep(QStringLiteral("kind %1").arg(kinds->itemText(chosen)), step, window);
+    }
+    // A title typed, then taken back; an ISBN typed with its hyphens.
+    QLineEdit* edit = window.FilterBar->EditText;
+    const QString title = table.Books()[size_t(rows / 3)].Title.trimmed();
+    const QString isbn13 = Isbn10ToIsbn13(table.Books()[size_t(rows / 2)].Isbn);
+    const QString hyphenated = isbn13.left(3) + u'-' + isbn13.mid(3, 1) + u'-' + isbn13.mid(4, 4);
+    const QString keys = title.left(4) + QString(4, u'\b') + hyphenated + QString(hyphenated.size(), u'\b');
+    double worst = 0;
+    for (const QChar c : keys) {
+        const FilterStep step = TimeStep(viewport, [&] { Key(edit, c); });
+        worst = std::max(worst, step.ms);
+        PrintStep(c == u'\b' ? QStringLiteral("Backspace -> \"%1\"").arg(edit->text())
+                              : QStringLiteral("key '%1' -> \"%2\"").arg(c).arg(edit->text()),
+                  step, window);
+    }
+    std::printf("  slowest keystroke %.2f ms   (goal <= %.0f ms)\n", worst, kFilterGoalMs);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -153,6 +323,8 @@ int main(int argc, char** argv)
 
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "--filter") == 0)
+        return MeasureFilterBar(50'000) ? 0 : 1;
     const int isbns = argc > 1 ? std::atoi(argv[1]) : 1000;
     const int delayMs = argc > 2 ? std::atoi(argv[2]) : 20;
     const int libraries = argc > 3 ? std::atoi(argv[3]) : int(AllCatalogueKinds().size());
@@ -176,8 +348,11 @@ int main(int argc, char** argv)
     // every request and both write their answers back.
     double cliWall = 0;
     double windowWall = 0;
+    double filteredWall = 0;
     double cli = -1;
     double window = -1;
+    double filtered = -1;
+    const QString filterKind = QStringLiteral("どこかにある");
     {
         const ScopedCacheHome cacheHome;
         cli = CliCpuSeconds(config, memo, cliWall);
@@ -186,9 +361,13 @@ int main(int argc, char** argv)
         const ScopedCacheHome cacheHome;
         window = WindowCpuSeconds(config, memo, windowWall);
     }
+    {
+        const ScopedCacheHome cacheHome;
+        filtered = WindowCpuSeconds(config, memo, filteredWall, filterKind);
+    }
     server.closeWriteChannel();
     server.waitForFinished(10000);
-    if (cli < 0 || window < 0) {
+    if (cli < 0 || window < 0 || filtered < 0) {
         std::fprintf(stderr, "bench_window: a search failed\n");
         return 1;
     }
@@ -197,10 +376,16 @@ int main(int argc, char** argv)
     std::printf("command line  CPU %.3f s  (wall %.3f s)\n", cli, cliWall);
     std::printf("window        CPU %.3f s  (wall %.3f s)\n", window, windowWall);
     std::printf("window / command line CPU ratio  %.2f   (goal <= 2)\n", window / cli);
+    std::printf("window, filter %s  CPU %.3f s  (wall %.3f s)\n", qPrintable(filterKind), filtered, filteredWall);
+    std::printf("window with the filter / command line CPU ratio  %.2f   (goal <= 2)\n", filtered / cli);
 
     int deliveries = 0;
     const double fill = FillCpuSeconds(5000, 8, deliveries);
     std::printf("filling 5000 rows x 8 libraries from %d deliveries: CPU %.3f s   (goal <= 0.5 s)\n", deliveries,
                 fill);
+    if (!MeasureFilterBar(50'000)) {
+        std::fprintf(stderr, "bench_window: the window of 50,000 rows did not come up\n");
+        return 1;
+    }
     return 0;
 }

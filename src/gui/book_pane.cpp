@@ -132,10 +132,15 @@ void TBookPane::Follow(TGridBooks& grid, const TAppConfig& config)
     config_ = &config;
     const TResultsTable* table = &grid.Table();
     connect(&grid, &TDrawGrid::CurrentCellChanged, this, &TBookPane::ScheduleRefresh);
+    // The current row may show another book now.
+    connect(&grid, &TGridBooks::ShownRowsChanged, this, [this] {
+        if (grid_->RecordAt(grid_->Row()) != shownRecord_)
+            ScheduleRefresh();
+    });
     // Answers for other rows leave the page as it is.
     connect(table, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
-                const int record = grid_->Row() - 1;
+                const qsizetype record = grid_->RecordAt(grid_->Row());
                 if (record >= topLeft.row() && record <= bottomRight.row())
                     ScheduleRefresh();
             });
@@ -171,8 +176,8 @@ const TBookData* TBookPane::CurrentBook() const
     if (grid_ == nullptr)
         return nullptr;
     const std::vector<TBookData>& books = grid_->Table().Books();
-    const int record = grid_->Row() - 1;
-    if (record < 0 || record >= int(books.size()) || grid_->Row() >= grid_->RowCount())
+    const qsizetype record = grid_->RecordAt(grid_->Row());
+    if (record < 0 || size_t(record) >= books.size())
         return nullptr;
     return &books[size_t(record)];
 }
@@ -182,6 +187,7 @@ void TBookPane::Refresh()
     if (!isVisible())
         return;
     const TBookData* book = CurrentBook();
+    shownRecord_ = book != nullptr ? grid_->RecordAt(grid_->Row()) : -1;
     if (book == nullptr) {
         Clear();
         return;

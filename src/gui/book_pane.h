@@ -75,5 +75,8 @@ private:
     TCoverFetcher* fetcher_;
     TCoverAddress wanted_;
     QString calilPage_;
+    // The record last shown, so that a change of the grid's rows that
+    // leaves it current costs nothing.
+    qsizetype shownRecord_ = -1;
     QTimer* refreshTimer_;
 };

@@ -52,10 +52,21 @@ void TDrawGrid::SetColCount(int count)
 
 void TDrawGrid::SetRowCount(int count)
 {
-    rowCount_ = std::max(count, 2);
+    const int before = std::exchange(rowCount_, std::max(count, 2));
     const int row = std::exchange(row_, std::min(row_, rowCount_ - 1));
+    const int top = topRow_;
     UpdateScrollBars();
-    viewport()->update();
+    // Only the rows that came or went look other, down to the grid's end:
+    // rows that come in below the screen, as a filtered search brings
+    // them, cost no paint.
+    const int changed = std::min(before, rowCount_);
+    if (row != row_ || topRow_ != top || (before != rowCount_ && changed <= topRow_)) {
+        viewport()->update();
+    } else if (before != rowCount_) {
+        const int from = (rowHeight_ + kLine) * (1 + changed - topRow_);
+        if (from < viewport()->height())
+            viewport()->update(QRect(0, from, viewport()->width(), viewport()->height() - from));
+    }
     if (row != row_)
         Q_EMIT CurrentCellChanged(col_, row_);
 }

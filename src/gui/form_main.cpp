@@ -7,6 +7,7 @@
 #include "gui/book_pane.h"
 #include "gui/config_commands.h"
 #include "gui/cursor_hour_glass.h"
+#include "gui/filter_bar.h"
 #include "gui/form_about_box.h"
 #include "gui/grid_books.h"
 #include "gui/guarded_command.h"
@@ -147,6 +148,9 @@ void TFormMain::CreateActions()
     ActionIsbnRefresh->setShortcutContext(Qt::WindowShortcut);
     ActionFileSaveToCsv = MakeAction(this, QStringLiteral("CSVファイルに保存"), file,
                                      QStringLiteral("検索結果をCSVファイルに保存する"), saveGlyph);
+    ActionFileSaveShownToCsv =
+        MakeAction(this, QStringLiteral("表示中の行をCSVに保存"), file,
+                   QStringLiteral("絞り込んで表示している行だけを、表示の順にCSVファイルに保存する"));
     ActionFileClose = MakeAction(this, QStringLiteral("閉じる(&X)"), file);
     ActionConfigGeneral = MakeAction(this, QStringLiteral("全般設定(&C)"), settings);
     ActionConfigLibrary = MakeAction(this, QStringLiteral("図書館選択(&L)"), settings);
@@ -213,6 +217,8 @@ void TFormMain::CreateActions()
             }));
     connect(ActionFileSaveToCsv, &QAction::triggered, this,
             GuardedCommand([this] { ActionFileSaveToCsvExecute(); }));
+    connect(ActionFileSaveShownToCsv, &QAction::triggered, this,
+            GuardedCommand([this] { ActionFileSaveShownToCsvExecute(); }));
     connect(ActionGridOpenUrl, &QAction::triggered, this, GuardedCommand([this] { ActionGridOpenUrlExecute(); }));
     connect(ActionGridOpenCalil, &QAction::triggered, this, GuardedCommand([this] { ActionGridOpenCalilExecute(); }));
     connect(ActionGridCopyCellValue, &QAction::triggered, this,
@@ -271,7 +277,12 @@ void TFormMain::CreateLayout()
 
     // The results area; the grid goes into PanelGridBooks.
     Panel2 = MakePanel(central, scale(4));
-    Panel2->layout()->addWidget(new QLabel(QStringLiteral("検索結果"), Panel2));
+    auto* resultsRow = new QHBoxLayout;
+    resultsRow->setSpacing(scale(8));
+    resultsRow->addWidget(new QLabel(QStringLiteral("検索結果"), Panel2));
+    FilterBar = new TFilterBar(Panel2);
+    resultsRow->addWidget(FilterBar, 1);
+    static_cast<QVBoxLayout*>(Panel2->layout())->addLayout(resultsRow);
     SplitterResults = new QSplitter(Qt::Vertical, Panel2);
     SplitterResults->setChildrenCollapsible(false);
     PanelGridBooks = new QWidget(SplitterResults);
@@ -374,6 +385,7 @@ void TFormMain::CreateMenus()
     QMenu* fileMenu = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
     fileMenu->addAction(ActionFileImportList);
     fileMenu->addAction(ActionFileSaveToCsv);
+    fileMenu->addAction(ActionFileSaveShownToCsv);
     fileMenu->addSeparator();
     fileMenu->addAction(ActionFileClose);
     // The search commands, and the one that asks everything again.
@@ -471,6 +483,7 @@ void TFormMain::CreateGrid()
             PopupMenuGrid->removeAction(ActionGridSortByAvailability);
     });
     connect(this, &TFormMain::LibrarySelectionChanged, GridBooks, &TGridBooks::UpdateColumns);
+    FilterBar->Follow(*GridBooks);
 }
 
 void TFormMain::CreateBookPane()
@@ -603,6 +616,15 @@ void TFormMain::ActionFileSaveToCsvExecute()
     const QStringList files = SaveDialogCsv->selectedFiles();
     if (!files.isEmpty())
         GridBooks->SaveToCsv(files.front());
+}
+
+void TFormMain::ActionFileSaveShownToCsvExecute()
+{
+    if (SaveDialogCsv->exec() != QDialog::Accepted)
+        return;
+    const QStringList files = SaveDialogCsv->selectedFiles();
+    if (!files.isEmpty())
+        GridBooks->SaveShownToCsv(files.front());
 }
 
 void TFormMain::ActionGridOpenUrlExecute() { GridBooks->OpenUrl(GridBooks->Row(), GridBooks->Col()); }

@@ -16,6 +16,7 @@ class QSplitter;
 class QStatusBar;
 class QWidget;
 class TBookPane;
+class TFilterBar;
 class TGridBooks;
 class TReadingListLoader;
 struct TListSource;
@@ -52,6 +53,8 @@ public:
     QPushButton* ButtonIsbnSearchCancel;
     QPushButton* ButtonIsbnClear;
     QWidget* Panel2;
+    // Beside 「検索結果」: which rows the grid shows.
+    TFilterBar* FilterBar;
     QWidget* PanelGridBooks;
     TGridBooks* GridBooks;
     // The grid above, the book's pane (in PanelBookPane) below.
@@ -75,6 +78,8 @@ public:
     QAction* ActionIsbnSearchCancel;
     QAction* ActionIsbnRefresh;
     QAction* ActionFileSaveToCsv;
+    // 「表示中の行をCSVに保存」: the rows the filter shows, in their order.
+    QAction* ActionFileSaveShownToCsv;
     QAction* ActionFileClose;
     QAction* ActionConfigGeneral;
     QAction* ActionConfigLibrary;
@@ -152,6 +157,7 @@ private:
     void ActionHelpVersionExecute();
     void OpenGettingStarted();
     void ActionFileSaveToCsvExecute();
+    void ActionFileSaveShownToCsvExecute();
     void ActionGridOpenUrlExecute();
     void ActionGridOpenCalilExecute();
     void ActionGridCopyCellValueExecute();

@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QToolTip>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kColumnWidths[] = {80, 100, 50, 60, 45};
@@ -33,7 +35,7 @@ TGridBooks::TGridBooks(QWidget* parent) : TDrawGrid(parent)
     // a long search delivers tens of thousands of answers.
     connect(&table_, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
-                InvalidateCells(topLeft.column(), topLeft.row() + 1, bottomRight.column(), bottomRight.row() + 1);
+                InvalidateRecords(topLeft.row(), bottomRight.row(), topLeft.column(), bottomRight.column());
             });
     connect(&table_, &QAbstractItemModel::headerDataChanged, this, [this](Qt::Orientation, int first, int last) {
         InvalidateCells(first, 0, last, 0);
@@ -47,12 +49,61 @@ TGridBooks::TGridBooks(QWidget* parent) : TDrawGrid(parent)
     connect(&table_, &QAbstractItemModel::modelReset, this, &TGridBooks::FollowTableShape);
     // A sort is on screen before its command ends and the hourglass goes.
     connect(&table_, &TResultsTable::SortFinished, this, [this] { viewport()->repaint(); });
+    connect(&filteredRows_, &TFilteredRows::RowsChanged, this, &TGridBooks::FollowFilteredRows);
 }
 
 void TGridBooks::FollowTableShape()
 {
     SetColCount(table_.GridColumnCount());
-    SetRowCount(table_.GridRowCount());
+    SetRowCount(filteredRows_.GridRowCount());
+}
+
+void TGridBooks::FollowFilteredRows()
+{
+    // The current book stays current where it still shows; after a sort the
+    // current cell keeps its place, as without a filter.
+    const int row = filteredRows_.RowAfterChange(Row());
+    SetRowCount(filteredRows_.GridRowCount());
+    if (row > 0 && row != Row())
+        SetCurrentCell(Col(), row);
+    if (!filteredRows_.OnlyRowsChanged()) {
+        viewport()->update();
+    } else {
+        // During a search rows mostly come in below the screen: only rows
+        // on it that show another record now are painted again.
+        QRegion changed;
+        for (int shown = TopRow(); shown <= LastVisibleRow(); ++shown) {
+            if (filteredRows_.RecordBeforeChange(shown) != filteredRows_.RecordAt(shown)) {
+                const QRect cell = CellRect(0, shown);
+                changed += QRect(0, cell.top(), viewport()->width(), cell.height() + 1);
+            }
+        }
+        viewport()->update(changed);
+    }
+    Q_EMIT ShownRowsChanged();
+}
+
+int TGridBooks::TableRowOf(int row) const
+{
+    if (row < 1)
+        return row;
+    const qsizetype record = filteredRows_.RecordAt(row);
+    return record < 0 ? -1 : int(record + 1);
+}
+
+void TGridBooks::InvalidateRecords(qsizetype first, qsizetype last, int firstColumn, int lastColumn)
+{
+    if (!filteredRows_.IsFiltering()) {
+        InvalidateCells(firstColumn, int(first + 1), lastColumn, int(last + 1));
+        return;
+    }
+    // The shown records lie anywhere among the changed ones; only the rows
+    // on screen can need paint.
+    for (int row = TopRow(); row <= LastVisibleRow(); ++row) {
+        const qsizetype record = filteredRows_.RecordAt(row);
+        if (record >= first && record <= last)
+            InvalidateCells(firstColumn, row, lastColumn, row);
+    }
 }
 
 int TGridBooks::LayoutWidth(int column) const
@@ -117,26 +168,33 @@ void TGridBooks::ColumnSizedByUser(int column)
 
 void TGridBooks::SaveToCsv(const QString& fileName) const { ::SaveToCsv(table_, fileName); }
 
+void TGridBooks::SaveShownToCsv(const QString& fileName) const
+{
+    ::SaveToCsv(table_, fileName, TCsvEncoding::CodePage932, filteredRows_.ShownRecords());
+}
+
 void TGridBooks::OpenUrl(int row, int column) const
 {
     if (row < 1 || column < 1 || table_.Books().empty())
         return;
-    OpenUrlInBrowser(table_.GetCellUrl(column, row));
+    OpenUrlInBrowser(table_.GetCellUrl(column, TableRowOf(row)));
 }
 
 QString TGridBooks::GetCellDisplayText(int column, int row) const
 {
-    const TLibraryAnswer* answer = table_.GetLibraryAnswer(column, row);
+    const int tableRow = TableRowOf(row);
+    const TLibraryAnswer* answer = table_.GetLibraryAnswer(column, tableRow);
     if (answer != nullptr && answer->Kind == TLibraryAnswer::TKind::Found && !answer->Status.isEmpty())
         return answer->Status;
-    return GetCellText(column, row);
+    return table_.GetCellText(column, tableRow);
 }
 
 QString TGridBooks::CalilPageOf(int column, int row) const
 {
-    if (row < 1 || row > int(table_.Books().size()) || !table_.HasLendingStatus(column))
+    const int tableRow = TableRowOf(row);
+    if (tableRow < 1 || tableRow > int(table_.Books().size()) || !table_.HasLendingStatus(column))
         return QString();
-    return CalilBookUrl(GetCellText(kColumnIsbn, row));
+    return CalilBookUrl(table_.GetCellText(kColumnIsbn, tableRow));
 }
 
 void TGridBooks::OpenCalilPage(int row, int column) const { OpenUrlInBrowser(CalilPageOf(column, row)); }
@@ -165,8 +223,8 @@ void TGridBooks::DrawCell(QPainter& painter, int column, int row, const QRect& r
         background = colors.color(QPalette::Button);
     else if (state.selected || state.focused)
         background = colors.color(QPalette::Highlight);
-    else if (text.isEmpty())
-        background = kEmptyCellColor;
+    else if (text.isEmpty() && !(filteredRows_.IsFiltering() && RecordAt(row) < 0))
+        background = kEmptyCellColor; // waiting for an answer; a filter's empty row waits for none
     else if (failed)
         background = kFailedCellColor;
     else if (shelf == TShelfState::OnShelf)
@@ -190,7 +248,7 @@ void TGridBooks::DrawCell(QPainter& painter, int column, int row, const QRect& r
                                : int(Qt::TextSingleLine) | int(Qt::AlignLeft | Qt::AlignVCenter);
     // An answer remembered from an earlier search: a small corner mark, its
     // date in the tooltip.
-    if (row > 0 && !state.fixed && table_.GetCellFetched(column, row).isValid()) {
+    if (row > 0 && !state.fixed && table_.GetCellFetched(column, TableRowOf(row)).isValid()) {
         const int size = LayoutScale(this)(kCachedMarkSize);
         const QPoint corner = rect.topRight();
         const QPoint triangle[] = {corner, corner - QPoint(size, 0), corner + QPoint(0, size)};
@@ -206,10 +264,11 @@ void TGridBooks::DrawCell(QPainter& painter, int column, int row, const QRect& r
     painter.drawText(textRect, flags, text);
 }
 
-TGridBooks::TCellLook TGridBooks::LookOf(int column, int row) const
+TGridBooks::TCellLook TGridBooks::LookOf(int column, int gridRow) const
 {
+    const int row = TableRowOf(gridRow);
     if (column == table_.AvailabilityColumn()) {
-        if (row > int(table_.Standings().size()))
+        if (row < 1 || row > int(table_.Standings().size()))
             return {};
         const TRowStanding& standing = table_.Standings()[size_t(row - 1)];
         if (!standing.IsHeld())
@@ -224,8 +283,9 @@ TGridBooks::TCellLook TGridBooks::LookOf(int column, int row) const
     return {table_.GetCellFailure(column, row).has_value(), shelf};
 }
 
-QString TGridBooks::CellTip(int column, int row) const
+QString TGridBooks::CellTip(int column, int gridRow) const
 {
+    const int row = TableRowOf(gridRow);
     if (const std::optional<QString> failure = table_.GetCellFailure(column, row))
         return *failure;
     QStringList lines;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/draw_grid.h"
+#include "results/filtered_rows.h"
 #include "results/lending_status.h"
 #include "results/results_table.h"
 
@@ -18,6 +19,12 @@ class TAppConfig;
 // here under their own names and go to the table unchanged; the grid
 // repaints whenever the table changes. Columns are fitted to their captions
 // whenever these change, and to what they show when told (after a search).
+//
+// A row filter may hide rows (see TFilteredRows): grid row r then shows the
+// r-th record the filter lets through, and everything that takes a grid row
+// (the cell texts, opening, copying, colours, tooltips, the book's pane)
+// means the record shown there. Without a filter grid row r shows record
+// r - 1, as the table counts.
 class TGridBooks final : public TDrawGrid
 {
     Q_OBJECT
@@ -53,7 +60,7 @@ public:
     {
         table_.SetLibraryResult(isbn, result, libraryName);
     }
-    QString GetCellText(int column, int row) const { return table_.GetCellText(column, row); }
+    QString GetCellText(int column, int row) const { return table_.GetCellText(column, TableRowOf(row)); }
     QString GetHeaderText(int column) const { return table_.GetHeaderText(column); }
 
     // Each reorders the records and has the new order on screen before it
@@ -63,8 +70,17 @@ public:
     void SortBySalesRank() { table_.SortBySalesRank(); }
     void SortByAvailability() { table_.SortByAvailability(); }
 
-    // Raises FileError when the file cannot be written.
+    // Which rows show: those the filter lets through, in the table's order.
+    void SetRowFilter(const TRowFilter& filter) { filteredRows_.SetFilter(filter); }
+    const TFilteredRows& FilteredRows() const { return filteredRows_; }
+    // The record a grid row shows (an index into Table().Books()); -1 for
+    // the header and a row without a record.
+    qsizetype RecordAt(int row) const { return filteredRows_.RecordAt(row); }
+
+    // Raises FileError when the file cannot be written. Every row, shown or not.
     void SaveToCsv(const QString& fileName) const;
+    // The rows shown, in their order; every row while nothing is filtered.
+    void SaveShownToCsv(const QString& fileName) const;
 
     // Opens the URL behind a cell in the browser: the bookseller's detail
     // page from the four bookseller columns, the catalogue record from a
@@ -87,6 +103,11 @@ public:
     // 「カーリルで見る」: opens that page in the browser.
     void OpenCalilPage(int row, int column) const;
 
+Q_SIGNALS:
+    // Other records show in the grid's rows: the filter, or the rows it
+    // lets through, changed.
+    void ShownRowsChanged();
+
 protected:
     void DrawCell(QPainter& painter, int column, int row, const QRect& rect, TCellState state) override;
     void DblClick(const QPoint& at) override;
@@ -103,6 +124,11 @@ private:
     };
     TCellLook LookOf(int column, int row) const;
     void FollowTableShape();
+    void FollowFilteredRows();
+    // The table's row for a grid row: header 0, -1 where no record shows.
+    int TableRowOf(int row) const;
+    // Repaints the cells of these records over these columns, where shown.
+    void InvalidateRecords(qsizetype first, qsizetype last, int firstColumn, int lastColumn);
     // Columns that stand for something else now are fitted anew.
     void FollowCaptions();
     // The width the window's layout gives the column.
@@ -119,6 +145,8 @@ public:
 
 private:
     TResultsTable table_;
+    // After the table: it follows the table's changes before the grid does.
+    TFilteredRows filteredRows_{table_};
     // Each column's caption when the columns were last fitted, and whether
     // the reader has dragged it since.
     QStringList fittedCaptions_;

@@ -2,6 +2,8 @@
 
 #include "results/results_table.h"
 
+#include <algorithm>
+
 QString RowKindCaption(TRowKind kind)
 {
     switch (kind) {
@@ -75,4 +77,25 @@ TRowKindCounts CountRowKinds(const TResultsTable& table, const QString& text)
             counts.ofKind[size_t(kind)] += IsOfKind(standings[row], kind) ? 1 : 0;
     }
     return counts;
+}
+
+TRowFilterResult ApplyRowFilter(const TResultsTable& table, const TRowFilter& filter)
+{
+    const std::vector<TRowStanding>& standings = table.Standings();
+    const std::vector<TRowText>& texts = table.RowTexts();
+    const TRowTextQuery query(filter.text);
+    const size_t rows = std::min(standings.size(), size_t(std::max(table.GridRowCount() - 1, 0)));
+    TRowFilterResult result;
+    result.shown.reserve(rows);
+    for (size_t row = 0; row < rows; ++row) {
+        if (!query.IsEmpty() && !query.Matches(texts[row]))
+            continue;
+        ++result.counts.matching;
+        const TRowStanding& standing = standings[row];
+        for (const TRowKind kind : kRowKinds)
+            result.counts.ofKind[size_t(kind)] += IsOfKind(standing, kind) ? 1 : 0;
+        if (!filter.kind || IsOfKind(standing, *filter.kind))
+            result.shown.push_back(qsizetype(row));
+    }
+    return result;
 }

@@ -57,3 +57,14 @@ struct TRowKindCounts
 };
 
 TRowKindCounts CountRowKinds(const TResultsTable& table, const QString& text = QString());
+
+// ShownRows and CountRowKinds of the filter's text at once, over the
+// records the table shows (see TResultsTable::GridRowCount): a window asks
+// for both on every keystroke, and this matches each row's text only once.
+struct TRowFilterResult
+{
+    std::vector<qsizetype> shown;
+    TRowKindCounts counts;
+};
+
+TRowFilterResult ApplyRowFilter(const TResultsTable& table, const TRowFilter& filter);

@@ -2,8 +2,10 @@
 
 #include "books/isbn.h"
 #include "results/csv_writer.h"
+#include "results/filtered_rows.h"
 #include "results/row_filter.h"
 #include "support/numbered_isbn.h"
+#include "support/wait_until.h"
 
 #include <optional>
 
@@ -198,4 +200,34 @@ TEST_F(AvailabilityTest, TheTextMatchesTitleAuthorAndIsbnInAnyCaseAndForm)
     TBookData later = Delivered(NumberedIsbn(4), QStringLiteral("草枕"));
     table_.SetAmazonData(std::vector{later});
     EXPECT_EQ(Shown(std::nullopt, QStringLiteral("草枕")), (QList<int>{4}));
+}
+
+TEST_F(AvailabilityTest, FilteredRowsTakeAnswersInABurstLaterAndASortOrANewRowCountAtOnce)
+{
+    Fill();
+    TFilteredRows filtered(table_);
+    int changes = 0;
+    QObject::connect(&filtered, &TFilteredRows::RowsChanged, [&] { ++changes; });
+    filtered.SetFilter({TRowKind::Failed, QString()});
+    EXPECT_EQ(Numbers(*filtered.ShownRecords()), (QList<int>{5, 7}));
+    EXPECT_EQ(filtered.RecordAt(2), 6);
+    EXPECT_EQ(filtered.GridRowCount(), 3);
+
+    changes = 0;
+    table_.SetLibraryAnswer(NumberedIsbn(6), Failed(), kInagi);
+    table_.SetLibraryAnswer(NumberedIsbn(4), Failed(), kMitaka);
+    EXPECT_EQ(changes, 0);
+    ASSERT_TRUE(WaitUntil([&] { return changes > 0; }));
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(Numbers(*filtered.ShownRecords()), (QList<int>{4, 5, 6, 7}));
+    EXPECT_EQ(filtered.Counts().Of(TRowKind::Failed), 4);
+
+    table_.SortByAvailability();
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(Numbers(*filtered.ShownRecords()), (QList<int>{7, 4, 5, 6}));
+    // A search starting: the table shows its first record only, until the new list comes.
+    table_.SetGridRowCount(2);
+    EXPECT_EQ(filtered.GridRowCount(), 2);
+    EXPECT_EQ(filtered.RecordAt(1), -1);
+    EXPECT_EQ(filtered.Total(), 1);
 }
