@@ -10,7 +10,7 @@ namespace {
 class CountingTaskQueue final : public httplib::TaskQueue
 {
 public:
-    explicit CountingTaskQueue(std::atomic<int>& accepted) : accepted_(accepted) {}
+    CountingTaskQueue(std::atomic<int>& accepted, int threads) : accepted_(accepted), pool_(size_t(threads)) {}
     void enqueue(std::function<void()> task) override
     {
         ++accepted_;
@@ -20,14 +20,14 @@ public:
 
 private:
     std::atomic<int>& accepted_;
-    httplib::ThreadPool pool_{CPPHTTPLIB_THREAD_POOL_COUNT};
+    httplib::ThreadPool pool_;
 };
 
 } // namespace
 
-LoopbackServer::LoopbackServer()
+LoopbackServer::LoopbackServer(int threads)
 {
-    server_.new_task_queue = [this] { return new CountingTaskQueue(accepted_); };
+    server_.new_task_queue = [this, threads] { return new CountingTaskQueue(accepted_, threads); };
 }
 
 LoopbackServer::~LoopbackServer() { Stop(); }

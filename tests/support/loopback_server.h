@@ -15,7 +15,9 @@
 class LoopbackServer
 {
 public:
-    LoopbackServer();
+    // Serves this many connections at once (each one kept alive holds a
+    // thread until it closes).
+    explicit LoopbackServer(int threads = CPPHTTPLIB_THREAD_POOL_COUNT);
     virtual ~LoopbackServer();
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;
