@@ -3,6 +3,8 @@
 #include <chrono>
 #include <stdexcept>
 
+#include <sys/socket.h>
+
 namespace {
 
 // The server hands every accepted connection to its task queue as one task:
@@ -28,6 +30,10 @@ private:
 LoopbackServer::LoopbackServer(int threads)
 {
     server_.new_task_queue = [this, threads] { return new CountingTaskQueue(accepted_, threads); };
+    server_.set_socket_options([this](socket_t sock) {
+        httplib::default_socket_options(sock);
+        listening_ = sock;
+    });
 }
 
 LoopbackServer::~LoopbackServer() { Stop(); }
@@ -61,6 +67,10 @@ void LoopbackServer::Restart()
 
 void LoopbackServer::Serve()
 {
+    // The library listens with a backlog of five: connections opened at once
+    // beyond that lose their first SYN and come a second late, which no
+    // real web server does.
+    ::listen(listening_, SOMAXCONN);
     thread_ = std::thread([this] { server_.listen_after_bind(); });
     // listen_after_bind() marks the server running before it first accepts;
     // the bound socket already queues connections made before that.

@@ -51,6 +51,7 @@ private:
     httplib::Server server_;
     std::thread thread_;
     int port_ = 0;
+    socket_t listening_ = INVALID_SOCKET;
     std::atomic<int> accepted_{0};
     std::mutex stallMutex_;
     std::condition_variable stallReleased_;
