@@ -156,20 +156,27 @@ void TCalilSearchThread::Search(THttpClient& client)
     const TServiceClock& clock = *settings_.clock;
     const auto stopped = [this] { return isInterruptionRequested(); };
 
+    // While the budget holds the next session back, the budget (a file every
+    // running copy shares) is asked again when that time has come or a
+    // session has closed, not at every nap.
+    std::optional<qint64> heldUntil;
+    size_t openWhenHeld = 0;
     while (!isInterruptionRequested()) {
-        const bool heldBack = OpenSessions();
+        if (!heldUntil || clock.NowMs() >= *heldUntil || sessions_.size() < openWhenHeld) {
+            heldUntil.reset();
+            if (OpenSessions() && !queue_.empty()) {
+                try {
+                    heldUntil = budget_->TimeWhenLeft(queue_.front().Cost());
+                    openWhenHeld = sessions_.size();
+                } catch (const CalilBudgetError& error) {
+                    FailQueued(error.message());
+                }
+            }
+        }
         if (isInterruptionRequested() || (queue_.empty() && sessions_.empty()))
             break;
         SendDue(client);
-        qint64 budgetAt = std::numeric_limits<qint64>::max();
-        if (heldBack && !queue_.empty()) {
-            try {
-                budgetAt = budget_->TimeWhenLeft(queue_.front().Cost());
-            } catch (const CalilBudgetError& error) {
-                FailQueued(error.message());
-                continue;
-            }
-        }
+        const qint64 budgetAt = heldUntil.value_or(std::numeric_limits<qint64>::max());
         ShowNotice(CurrentNotice(budgetAt));
         qint64 wakeAt = budgetAt;
         for (const auto& session : sessions_) {
@@ -180,7 +187,8 @@ void TCalilSearchThread::Search(THttpClient& client)
             // Short naps while requests are under way: a stop is seen at
             // once, and a session due meanwhile is not held up.
             constexpr qint64 kNapMs = 20;
-            const qint64 napMs = std::clamp<qint64>(clock.RealMsFor(wakeAt - clock.NowMs()), 0, kNapMs);
+            const qint64 leftMs = std::min<qint64>(wakeAt - clock.NowMs(), kCalilPollIntervalMs);
+            const qint64 napMs = std::clamp<qint64>(clock.RealMsFor(leftMs), 0, kNapMs);
             const std::vector<THttpClient::TEnded> ended = client.TakeEnded(std::chrono::milliseconds(napMs));
             // Taken in the order of the sessions, as one request after the
             // other would have been.
