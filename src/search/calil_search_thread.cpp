@@ -42,10 +42,9 @@ struct TCalilSearchThread::TSession
     // interval after the last answer, a request Calil was too busy for when
     // Calil asks.
     qint64 nextAtMs = 0;
-    // The request of the moment (the start, or the next poll): how often it
-    // was sent, and whether it is waiting out a busy answer.
+    // How often the request of the moment (the start, or the next poll)
+    // was sent.
     int tries = 0;
-    std::optional<qint64> busyUntilMs;
     std::optional<qint64> turnAtMs;
     std::optional<THttpClient::TRequestId> underWay;
 
@@ -181,7 +180,7 @@ void TCalilSearchThread::Search(THttpClient& client)
         qint64 wakeAt = budgetAt;
         for (const auto& session : sessions_) {
             if (!session->underWay && !session->pending.isEmpty())
-                wakeAt = std::min(wakeAt, session->turnAtMs.value_or(session->nextAtMs));
+                wakeAt = std::min(wakeAt, session->turnAtMs.value_or(NextAtMs(*session)));
         }
         if (client.RequestsUnderWay() > 0) {
             // Short naps while requests are under way: a stop is seen at
@@ -276,7 +275,7 @@ void TCalilSearchThread::SendDue(THttpClient& client)
         TSession& session = *owned;
         if (isInterruptionRequested())
             return;
-        if (session.underWay || session.pending.isEmpty() || session.nextAtMs > settings_.clock->NowMs())
+        if (session.underWay || session.pending.isEmpty() || NextAtMs(session) > settings_.clock->NowMs())
             continue;
         if (!session.turnAtMs) {
             // Calil may have counted a start it answered as busy: asking
@@ -304,7 +303,6 @@ void TCalilSearchThread::SendDue(THttpClient& client)
                                 : CalilCheckUrl(settings_.baseUrl, settings_.appKey, session.block.isbns,
                                                 session.block.systemIds);
         session.turnAtMs.reset();
-        session.busyUntilMs.reset();
         ++session.tries;
         session.underWay = client.BeginGet(url);
     }
@@ -324,8 +322,10 @@ void TCalilSearchThread::Ended(TSession& session, const THttpClient::TEnded& end
         answer = ParseCalilCheckAnswer(ended.body);
     } catch (const HttpError& error) {
         if (const std::optional<qint64> retryAt = caller_->RetryAt(error, session.tries)) {
+            // Busy is Calil's word for every session of ours: none asks
+            // before then.
             session.nextAtMs = *retryAt;
-            session.busyUntilMs = *retryAt;
+            busyUntilMs_ = std::max(busyUntilMs_, *retryAt);
             return;
         }
         if (!isInterruptionRequested())
@@ -347,17 +347,17 @@ void TCalilSearchThread::Ended(TSession& session, const THttpClient::TEnded& end
         session.pending.clear();
 }
 
+qint64 TCalilSearchThread::NextAtMs(const TSession& session) const
+{
+    return std::max(session.nextAtMs, busyUntilMs_);
+}
+
 QString TCalilSearchThread::CurrentNotice(qint64 budgetAtMs) const
 {
     // A busy Calil is told first: it holds back what runs, the budget only
     // what is still to start.
-    std::optional<qint64> busyUntil;
-    for (const auto& session : sessions_) {
-        if (session->busyUntilMs && !session->pending.isEmpty())
-            busyUntil = std::max(busyUntil.value_or(0), *session->busyUntilMs);
-    }
-    if (busyUntil)
-        return TPoliteCaller::WaitingNotice(kCalilServiceName, *busyUntil);
+    if (busyUntilMs_ > settings_.clock->NowMs())
+        return TPoliteCaller::WaitingNotice(kCalilServiceName, busyUntilMs_);
     if (budgetAtMs != std::numeric_limits<qint64>::max())
         return WaitingNotice(budgetAtMs);
     return QString();

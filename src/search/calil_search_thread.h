@@ -65,9 +65,9 @@ struct TCalilSearchSettings
 // until when it waits, keeps polling what runs, and goes on when requests
 // are free again; when the count cannot be kept where every running copy
 // sees it, what is still to be asked fails, told once. Every request goes
-// through a polite caller: a busy Calil (429, 503) is waited for and asked
-// again (that session alone waits), and a start asked again counts toward
-// the hour again. A failed request is reported once and every pair it
+// through a polite caller: a busy Calil (429, 503) is waited for, by every
+// session, and asked again, and a start asked again counts toward the hour
+// again. A failed request is reported once and every pair it
 // carried is delivered as a failure; so are the pairs of a session that
 // still runs after kCalilSessionLimitMs. A stop sends nothing more; the
 // requests under way are let finish, as every worker's are, and their
@@ -117,6 +117,8 @@ private:
     bool SpendWhole(int cost);
     // Takes what the answer completes; false when the session is over.
     bool Take(const TCalilCheckAnswer& answer, TSession& session);
+    // When the session's next request may go.
+    qint64 NextAtMs(const TSession& session) const;
     // Whether someone must be told that Calil or the budget holds the
     // search back, and until when.
     QString CurrentNotice(qint64 budgetAtMs) const;
@@ -142,5 +144,6 @@ private:
     std::unique_ptr<TCalilBudget> budget_;
     std::optional<TPoliteCaller> caller_;
     QString notice_;
+    qint64 busyUntilMs_ = 0; // Calil answered busy: nothing is sent before
     bool toldUnfinished_ = false;
 };

@@ -304,6 +304,31 @@ TEST_F(CalilSearch, ABusyCalilIsWaitedForAsItAsksAndTheSearchGoesOn)
     EXPECT_EQ(frontEnd.notices.last(), QString());
 }
 
+TEST_F(CalilSearch, ABusyAnswerHoldsBackTheRequestsOfEverySession)
+{
+    const double factor = 100; // Calil's 30 s become 300 ms, its 2 s 20 ms
+    env.calil().SetAnswerDelay(50ms); // the first polls of both sessions meet at Calil
+    env.calil().SetRunningAnswers(4);
+    env.calil().AnswerBusy(QStringLiteral("/check"), {0, 0, 503}, QStringLiteral("30"));
+    Prepare({kMitaka, kFussa}, factor);
+    driver->ActionIsbnFindExecute(Keys(100)); // two sessions
+    ASSERT_TRUE(Finished());
+    EXPECT_EQ(driver->DeliveredAnswers(), 200);
+    EXPECT_EQ(driver->FailedLookups(), 0);
+
+    const std::vector<FakeCalil::Request> requests = env.calil().checkRequests();
+    const auto busy = std::find_if(requests.begin(), requests.end(), [](const auto& r) { return r.status == 503; });
+    ASSERT_NE(busy, requests.end());
+    // Whichever session asked, neither asks again before Calil said.
+    const auto asked = std::chrono::milliseconds(qint64(30'000 / factor)) - 1ms;
+    for (const FakeCalil::Request& request : requests) {
+        if (request.at > busy->answeredAt) {
+            EXPECT_GE(request.at - busy->answeredAt, asked) << request.session.toStdString();
+        }
+    }
+    EXPECT_EQ(requests.size(), 11u); // two starts, four polls each, one asked again
+}
+
 TEST_F(CalilSearch, ARequestStillBusyAtTheThirdTryFailsAndFailsEveryPairItCarried)
 {
     env.calil().FailChecksWithStatus(503);
