@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -184,6 +185,81 @@ TEST_F(CalilSearch, DeliversEachPairIntoItsRowAndColumnAsSoonAsCalilHasIt)
     EXPECT_EQ(lines[2], QStringLiteral("4003101014,,,,,蔵書なし,×,,×,"));
 }
 
+TEST_F(CalilSearch, TheRequestsOfTheOpenSessionsAreInFlightTogether)
+{
+    env.calil().SetRunningAnswers(2); // the start and the first poll: running
+    env.calil().HoldAnswersAfter(0);
+    Prepare({kMitaka, kFussa}, 20);
+    driver->ActionIsbnFindExecute(Keys(150)); // 300 pairs: three sessions
+
+    // Every start goes out while none is answered yet ...
+    ASSERT_TRUE(env.calil().WaitForCheckRequests(3, 10s));
+    std::vector<FakeCalil::Request> requests = env.calil().checkRequests();
+    ASSERT_EQ(requests.size(), 3u);
+    for (const FakeCalil::Request& request : requests)
+        EXPECT_TRUE(request.start);
+    // ... and so does every session's first poll.
+    env.calil().HoldAnswersAfter(3);
+    ASSERT_TRUE(env.calil().WaitForCheckRequests(6, 10s));
+    requests = env.calil().checkRequests();
+    std::set<QString> polled;
+    for (size_t i = 3; i < requests.size(); ++i) {
+        EXPECT_FALSE(requests[i].start);
+        polled.insert(requests[i].session);
+    }
+    EXPECT_EQ(polled.size(), 3u);
+
+    env.calil().Release();
+    ASSERT_TRUE(Finished());
+    EXPECT_EQ(env.calil().checkRequestCount(), 9);
+    EXPECT_EQ(driver->DeliveredAnswers(), 300);
+    EXPECT_EQ(driver->FailedLookups(), 0);
+}
+
+TEST_F(CalilSearch, SessionsSideBySideArePolledNoSoonerThanTheIntervalAfterTheirLastAnswer)
+{
+    const double factor = 20; // the 2 s become 100 ms
+    // Answers slower than nothing: the interval counts from each answer,
+    // not from its request.
+    env.calil().SetAnswerDelay(60ms);
+    env.calil().SetRunningAnswers(3);
+    Prepare({kMitaka, kFussa}, factor);
+    driver->ActionIsbnFindExecute(Keys(150));
+    ASSERT_TRUE(Finished());
+    EXPECT_EQ(driver->DeliveredAnswers(), 300);
+
+    std::map<QString, std::vector<FakeCalil::Request>> sessions;
+    for (const FakeCalil::Request& request : env.calil().checkRequests())
+        sessions[request.session].push_back(request);
+    ASSERT_EQ(sessions.size(), 3u);
+    // Within the clock's rounding, a thousandth of the interval.
+    const auto interval = std::chrono::milliseconds(qint64(kCalilPollIntervalMs / factor)) - 1ms;
+    for (const auto& [id, requests] : sessions) {
+        ASSERT_EQ(requests.size(), 4u) << id.toStdString();
+        for (size_t i = 1; i < requests.size(); ++i)
+            EXPECT_GE(requests[i].at - requests[i - 1].answeredAt, interval) << id.toStdString() << " poll " << i;
+    }
+}
+
+TEST_F(CalilSearch, AStopEndsEverySessionAndDropsTheAnswersStillUnderWay)
+{
+    env.calil().SetRunningAnswers(2); // the first polls would complete every pair
+    env.calil().HoldAnswersAfter(3);
+    Prepare({kMitaka, kFussa}, 20);
+    driver->ActionIsbnFindExecute(Keys(150));
+    ASSERT_TRUE(env.calil().WaitForCheckRequests(6, 10s)); // three polls held
+
+    driver->ActionIsbnSearchCancelExecute();
+    env.calil().Release();
+    ASSERT_TRUE(Finished(5000));
+    EXPECT_EQ(driver->DeliveredAnswers(), 0);
+    EXPECT_TRUE(frontEnd.errors.isEmpty());
+    EXPECT_EQ(frontEnd.notices.value(frontEnd.notices.size() - 1), QString());
+    // Nothing more is sent once the sessions' next polls were due.
+    QThread::msleep(3 * kCalilPollIntervalMs / 20);
+    EXPECT_EQ(env.calil().checkRequestCount(), 6);
+}
+
 TEST_F(CalilSearch, AFailedRequestIsReportedOnceAndFailsEveryPairItCarried)
 {
     env.calil().FailChecksWithStatus(500);
@@ -226,6 +302,31 @@ TEST_F(CalilSearch, ABusyCalilIsWaitedForAsItAsksAndTheSearchGoesOn)
     ASSERT_EQ(waiting.size(), 3);
     EXPECT_TRUE(waiting.first().endsWith(QStringLiteral(" まで待機中")));
     EXPECT_EQ(frontEnd.notices.last(), QString());
+}
+
+TEST_F(CalilSearch, ABusyAnswerHoldsBackTheRequestsOfEverySession)
+{
+    const double factor = 100; // Calil's 30 s become 300 ms, its 2 s 20 ms
+    env.calil().SetAnswerDelay(50ms); // the first polls of both sessions meet at Calil
+    env.calil().SetRunningAnswers(4);
+    env.calil().AnswerBusy(QStringLiteral("/check"), {0, 0, 503}, QStringLiteral("30"));
+    Prepare({kMitaka, kFussa}, factor);
+    driver->ActionIsbnFindExecute(Keys(100)); // two sessions
+    ASSERT_TRUE(Finished());
+    EXPECT_EQ(driver->DeliveredAnswers(), 200);
+    EXPECT_EQ(driver->FailedLookups(), 0);
+
+    const std::vector<FakeCalil::Request> requests = env.calil().checkRequests();
+    const auto busy = std::find_if(requests.begin(), requests.end(), [](const auto& r) { return r.status == 503; });
+    ASSERT_NE(busy, requests.end());
+    // Whichever session asked, neither asks again before Calil said.
+    const auto asked = std::chrono::milliseconds(qint64(30'000 / factor)) - 1ms;
+    for (const FakeCalil::Request& request : requests) {
+        if (request.at > busy->answeredAt) {
+            EXPECT_GE(request.at - busy->answeredAt, asked) << request.session.toStdString();
+        }
+    }
+    EXPECT_EQ(requests.size(), 11u); // two starts, four polls each, one asked again
 }
 
 TEST_F(CalilSearch, ARequestStillBusyAtTheThirdTryFailsAndFailsEveryPairItCarried)
