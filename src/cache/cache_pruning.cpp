@@ -95,8 +95,15 @@ qint64 UsedBytes(const QSqlDatabase& db)
     return (pages - free) * pageSize;
 }
 
-bool FitInto(const QSqlDatabase& db, qint64 limitBytes, const TMayCompact& mayCompact)
+bool FitInto(const QSqlDatabase& db, const std::function<qint64()>& limit, const TMayCompact& mayCompact)
 {
+    // Removing holds writers off too: it waits for the same quiet, and the
+    // limit is the one set by then.
+    if (UsedBytes(db) > limit() && !mayCompact())
+        return false;
+    const qint64 limitBytes = limit();
+    if (limitBytes <= 0)
+        return true;
     const qint64 target = limitBytes / 10 * 9;
     // Removed rows leave half-empty pages behind, so what a removal gives
     // is known only once the file is compacted: a few rounds at most.

@@ -28,10 +28,11 @@ qint64 UsedBytes(const QSqlDatabase& db);
 // as it takes: false when it is not to happen now.
 using TMayCompact = std::function<bool()>;
 
-// Removes the oldest answers until what is left takes at most nine tenths
-// of `limitBytes`, and compacts the file so that it really shrinks. False
+// When the answers take more than the limit (bytes; 0: none), removes the
+// oldest until what is left takes at most nine tenths of it and compacts the
+// file; then gives free pages back, so that the file really shrinks. False
 // when it failed or was not allowed to compact.
-bool FitInto(const QSqlDatabase& db, qint64 limitBytes, const TMayCompact& mayCompact);
+bool FitInto(const QSqlDatabase& db, const std::function<qint64()>& limit, const TMayCompact& mayCompact);
 
 // Gives the pages freed by removed rows back to the file system: cheaply
 // where the file allows it, otherwise by compacting it (once: a compacted

@@ -162,8 +162,8 @@ void TCacheUpkeep::Do(const TTasks& tasks)
                 if (removed.value_or(0) > 0 && !Stopping())
                     CachePruning::GiveBackFreePages(db, mayCompact);
             }
-            if (!damaged && tasks.fitSize && sizeLimit_ > 0 && !Stopping())
-                CachePruning::FitInto(db, sizeLimit_, mayCompact);
+            if (!damaged && tasks.fitSize && !Stopping())
+                CachePruning::FitInto(db, [this] { return sizeLimit_.load(); }, mayCompact);
             std::lock_guard lock(mutex_);
             running_ = nullptr;
         }
