@@ -89,10 +89,19 @@ void TCacheUpkeep::WaitUntilIdle()
     idle_.wait(lock, [this] { return stopping_ || (!hasPending_ && !busy_); });
 }
 
-bool TCacheUpkeep::Stopping()
+void TCacheUpkeep::SetQuietBeforePruning(std::chrono::milliseconds quiet)
 {
-    std::lock_guard lock(mutex_);
-    return stopping_;
+    quietMs_ = quiet.count();
+    wake_.notify_all();
+}
+
+int TCacheUpkeep::WaitWhileBusy(void* upkeep, int tries)
+{
+    constexpr int kStepMs = 20;
+    if (static_cast<TCacheUpkeep*>(upkeep)->Stopping() || tries >= kBusyTimeoutMs / kStepMs)
+        return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(kStepMs));
+    return 1;
 }
 
 bool TCacheUpkeep::WaitForQuiet()
@@ -133,12 +142,14 @@ void TCacheUpkeep::Do(const TTasks& tasks)
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
         db.setDatabaseName(path_);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
         if (db.open()) {
             {
                 std::lock_guard lock(mutex_);
                 running_ = stopping_ ? nullptr : HandleOf(db);
             }
+            // Going away must not wait for another program's lock.
+            if (sqlite3* handle = HandleOf(db))
+                sqlite3_busy_handler(handle, &TCacheUpkeep::WaitWhileBusy, this);
             const CachePruning::TMayCompact mayCompact = [this] { return WaitForQuiet(); };
             if (tasks.check && !Stopping()) {
                 switch (CheckCacheFile(db)) {
@@ -155,7 +166,7 @@ void TCacheUpkeep::Do(const TTasks& tasks)
                 }
             }
             // A damaged file is set aside as it is: nothing more is done to it.
-            if (!damaged && tasks.pruneExpired && !Stopping()) {
+            if (!damaged && tasks.pruneExpired && WaitForQuiet()) {
                 const std::optional<qint64> removed = CachePruning::RemoveExpired(db, tasks.now);
                 if (removed)
                     UpkeepRecord::SetDone(db, UpkeepRecord::kPruned, tasks.now);

@@ -46,11 +46,11 @@ public:
     void SetSizeLimit(qint64 bytes) { sizeLimit_ = bytes; }
     qint64 SizeLimit() const { return sizeLimit_; }
 
-    // Compacting the file holds every writer off while it runs, so it waits
-    // until the cache has been left alone this long (no answer put, nothing
-    // flushed): a search in progress writes every few seconds.
+    // Removing answers and compacting the file hold every writer off while
+    // they run, so they wait until the cache has been left alone this long
+    // (nothing flushed): a search in progress flushes every few seconds.
     void NoteActivity();
-    void SetQuietBeforeCompacting(std::chrono::milliseconds quiet) { quietMs_ = quiet.count(); }
+    void SetQuietBeforePruning(std::chrono::milliseconds quiet);
 
     // True once after the check found the file damaged; its connection is
     // closed by then.
@@ -63,7 +63,10 @@ private:
     void Work();
     void Do(const TTasks& tasks);
     bool WaitForQuiet();
-    bool Stopping();
+    bool Stopping() const { return stopping_; }
+    // SQLite's busy handler: waits for another connection's lock as long as
+    // the upkeep is not told to stop.
+    static int WaitWhileBusy(void* upkeep, int tries);
 
     const QString path_;
     std::atomic<qint64> sizeLimit_{0};
@@ -77,7 +80,7 @@ private:
     TTasks pending_;
     bool hasPending_ = false;
     bool busy_ = false;
-    bool stopping_ = false;
+    std::atomic<bool> stopping_{false};
     sqlite3* running_ = nullptr;
     std::thread thread_;
 };

@@ -159,9 +159,9 @@ qint64 TLookupCache::SizeLimit() const { return upkeep_->SizeLimit(); }
 
 void TLookupCache::WaitForUpkeep() { upkeep_->WaitUntilIdle(); }
 
-void TLookupCache::SetQuietBeforeCompacting(std::chrono::milliseconds quiet)
+void TLookupCache::SetQuietBeforePruning(std::chrono::milliseconds quiet)
 {
-    upkeep_->SetQuietBeforeCompacting(quiet);
+    upkeep_->SetQuietBeforePruning(quiet);
 }
 
 void TLookupCache::RequestUpkeep()

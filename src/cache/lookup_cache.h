@@ -104,8 +104,9 @@ public:
     // Returns once the background work asked for so far is done (tests,
     // benchmarks).
     void WaitForUpkeep();
-    // How long the cache is left alone before its file is compacted (tests).
-    void SetQuietBeforeCompacting(std::chrono::milliseconds quiet);
+    // How long the cache is left alone before answers are removed or the
+    // file compacted in the background (tests, benchmarks).
+    void SetQuietBeforePruning(std::chrono::milliseconds quiet);
 
 private:
     struct TPendingBook

@@ -65,6 +65,7 @@ protected:
             for (int i = 0; i < 2000; ++i)
                 cache.PutHolding(kMitaka, QString::number(4000000000LL + i), Found());
             cache.Flush();
+            cache.SetQuietBeforePruning(std::chrono::milliseconds(0));
             cache.WaitForUpkeep();
         }
         QFile file(path);
@@ -87,6 +88,7 @@ protected:
     QString OpenAndFollow()
     {
         TLookupCache cache(path, clock);
+        cache.SetQuietBeforePruning(std::chrono::milliseconds(0));
         cache.WaitForUpkeep();
         return cache.TakeProblem();
     }
@@ -112,6 +114,7 @@ TEST_F(CacheUpkeepTest, AProgramThatEndedWithoutClosingTheFileHasItCheckedAndARu
     folder.write(QStringLiteral("quillmoor/lookups.sqlite.open/crashed"), QByteArray());
     {
         TLookupCache cache(path, clock);
+        cache.SetQuietBeforePruning(std::chrono::milliseconds(0));
         cache.WaitForUpkeep();
         const QString problem = cache.TakeProblem();
         EXPECT_TRUE(problem.contains(QStringLiteral("退避"))) << problem.toStdString();
@@ -167,6 +170,7 @@ TEST_F(CacheUpkeepTest, AnswersPastTheirLongestUseAreRemovedAndTheOthersKept)
         put(ago(38, 0), QStringLiteral("notheld-gone"), notHeld);
         now = opened;
         cache.Flush();
+        cache.SetQuietBeforePruning(std::chrono::milliseconds(0));
         cache.WaitForUpkeep();
     }
     const auto left = [&] {
@@ -189,6 +193,7 @@ TEST_F(CacheUpkeepTest, AFileOverItsLimitLosesItsOldestAnswersAndShrinks)
     constexpr int kAnswers = 30000;
     constexpr qint64 kLimit = 1024 * 1024;
     TLookupCache cache(path, clock);
+    cache.SetQuietBeforePruning(std::chrono::milliseconds(0));
     cache.WaitForUpkeep();
     for (int i = 0; i < kAnswers; ++i) {
         now = kStart.addSecs(i);
@@ -197,7 +202,6 @@ TEST_F(CacheUpkeepTest, AFileOverItsLimitLosesItsOldestAnswersAndShrinks)
     cache.Flush();
     ASSERT_GT(cache.SizeOnDisk(), 3 * kLimit);
 
-    cache.SetQuietBeforeCompacting(std::chrono::milliseconds(0));
     cache.SetSizeLimit(kLimit);
     cache.WaitForUpkeep();
     EXPECT_LE(cache.SizeOnDisk(), kLimit);
