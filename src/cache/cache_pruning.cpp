@@ -1,7 +1,11 @@
 #include "cache/cache_pruning.h"
 
+#include "cache/sqlite_handle.h"
+
 #include <QSqlQuery>
 #include <QVariant>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <vector>
@@ -61,13 +65,21 @@ bool Run(const QSqlDatabase& db, const QString& statement)
     return true;
 }
 
+// Writes the log back into the file and empties it, so that both shrink.
+// That waits for readers and holds writers off meanwhile: never long (the
+// waits of this connection stay that short from here on).
+bool Checkpoint(const QSqlDatabase& db)
+{
+    return Run(db, QStringLiteral("PRAGMA busy_timeout = 1000")) && Run(db, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+}
+
 bool Compact(const QSqlDatabase& db, const TMayCompact& mayCompact)
 {
     if (!mayCompact())
         return false;
     // Set before VACUUM, the mode is what the rebuilt file gets.
     return Run(db, QStringLiteral("PRAGMA auto_vacuum = INCREMENTAL")) && Run(db, QStringLiteral("VACUUM"))
-           && Run(db, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+           && Checkpoint(db);
 }
 
 } // namespace
@@ -140,8 +152,11 @@ bool GiveBackFreePages(const QSqlDatabase& db, const TMayCompact& mayCompact)
     if (Number(db, QStringLiteral("PRAGMA auto_vacuum")).value_or(0) != kIncrementalVacuum)
         return Compact(db, mayCompact);
     // The file shrinks when the log is written back into it.
-    return Run(db, QStringLiteral("PRAGMA incremental_vacuum"))
-           && Run(db, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    // Each step of it frees one page, and Qt steps a statement without
+    // columns only once.
+    sqlite3* handle = SqliteHandleOf(db);
+    return handle != nullptr && sqlite3_exec(handle, "PRAGMA incremental_vacuum", nullptr, nullptr, nullptr) == SQLITE_OK
+           && Checkpoint(db);
 }
 
 } // namespace CachePruning

@@ -3,11 +3,10 @@
 #include "cache/cache_check.h"
 #include "cache/cache_pruning.h"
 #include "cache/cache_use_marker.h"
+#include "cache/sqlite_handle.h"
 #include "cache/upkeep_record.h"
 
 #include <QSqlDatabase>
-#include <QSqlDriver>
-#include <QVariant>
 
 #include <sqlite3.h>
 
@@ -28,14 +27,6 @@ QString NewConnectionName()
 {
     static std::atomic<int> counter{0};
     return QStringLiteral("quillmoor-cache-upkeep-%1").arg(++counter);
-}
-
-sqlite3* HandleOf(const QSqlDatabase& db)
-{
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3* const*>(handle.constData());
 }
 
 void Merge(TCacheUpkeep::TTasks& into, const TCacheUpkeep::TTasks& more)
@@ -145,10 +136,10 @@ void TCacheUpkeep::Do(const TTasks& tasks)
         if (db.open()) {
             {
                 std::lock_guard lock(mutex_);
-                running_ = stopping_ ? nullptr : HandleOf(db);
+                running_ = stopping_ ? nullptr : SqliteHandleOf(db);
             }
             // Going away must not wait for another program's lock.
-            if (sqlite3* handle = HandleOf(db))
+            if (sqlite3* handle = SqliteHandleOf(db))
                 sqlite3_busy_handler(handle, &TCacheUpkeep::WaitWhileBusy, this);
             const CachePruning::TMayCompact mayCompact = [this] { return WaitForQuiet(); };
             if (tasks.check && !Stopping()) {

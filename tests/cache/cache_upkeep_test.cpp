@@ -168,6 +168,8 @@ TEST_F(CacheUpkeepTest, AnswersPastTheirLongestUseAreRemovedAndTheOthersKept)
         put(ago(30, 7), QStringLiteral("status-gone"), status);
         put(ago(36, 0), QStringLiteral("notheld-kept"), notHeld);
         put(ago(38, 0), QStringLiteral("notheld-gone"), notHeld);
+        for (int i = 0; i < 5000; ++i)
+            put(ago(38, 0), QStringLiteral("old-%1").arg(i), catalogue);
         now = opened;
         cache.Flush();
         cache.SetQuietBeforePruning(std::chrono::milliseconds(0));
@@ -181,9 +183,12 @@ TEST_F(CacheUpkeepTest, AnswersPastTheirLongestUseAreRemovedAndTheOthersKept)
     // Pruned at most once a day; then at the open, in the background.
     now = end.addSecs(-25 * 3600);
     EXPECT_EQ(OpenAndFollow(), QString());
-    EXPECT_EQ(left().size(), 8);
+    EXPECT_EQ(left().size(), 5008);
+    const qint64 before = QFileInfo(path).size();
     now = end;
     EXPECT_EQ(OpenAndFollow(), QString());
+    // The pages they took are given back: the file shrinks.
+    EXPECT_LT(QFileInfo(path).size(), before / 4);
     EXPECT_EQ(left(), (QStringList{QStringLiteral("book-kept"), QStringLiteral("catalogue-kept"),
                                    QStringLiteral("notheld-kept"), QStringLiteral("status-kept")}));
 }
