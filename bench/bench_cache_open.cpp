@@ -4,7 +4,8 @@
 // ratio of the largest open to the smallest (goal: within 1.2x). Beside it,
 // what the full check costs at each size: the open used to wait for it,
 // now it runs on a thread of its own, and only after a program ended
-// without closing the file, or once a day.
+// without closing the file, or once a day; and the open at 1,000,000
+// entries when a program was killed and the check is due.
 //
 //   bench_cache_open [RUNS]   default 21
 
@@ -14,6 +15,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -75,13 +77,13 @@ bool Fill(const QString& path, qint64 entries)
         return Exec(query, QStringLiteral("PRAGMA synchronous=OFF")) && Exec(query, QStringLiteral("BEGIN"))
                && Exec(query, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1)"
                                              " INSERT INTO books SELECT 'openBD', 'https://api.openbd.jp',"
-                                             " printf('978%010d', i), 'title ' || i, '1200', '2020-01-01', '', '', %2,"
+                                             " '978' || substr('000000000' || i, -10), 'title ' || i, '1200', '2020-01-01', '', '', %2,"
                                              " 'author', 'publisher', '', '', '', '', '' FROM n")
                                   .arg(books - 1)
                                   .arg(now))
                && Exec(query, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1)"
                                              " INSERT INTO holdings SELECT 'library ' || (i % 8), 0,"
-                                             " 'http://lib' || (i % 8) || '.example', printf('978%010d', i / 8), 1,"
+                                             " 'http://lib' || (i % 8) || '.example', '978' || substr('000000000' || (i / 8), -10), 1,"
                                              " 'http://lib.example/r/' || i, '', %2, '' FROM n")
                                   .arg(entries - books - 1)
                                   .arg(now))
@@ -161,6 +163,17 @@ int main(int argc, char** argv)
         std::printf("%10lld %10.1f %9.2f ms %9.2f ms %9.1f ms\n", static_cast<long long>(sizes[i]), mb,
                     Median(times[i]), *std::min_element(times[i].begin(), times[i].end()), CheckMs(paths[i]));
     }
+    // A program that was killed left its marker: the open starts the full
+    // check on its own thread and returns; the check is stopped when the
+    // cache goes away (and the marker stays for the next open).
+    const QString leftBehind = paths.back() + QStringLiteral(".open/killed-program");
+    QFile(leftBehind).open(QIODevice::WriteOnly);
+    std::vector<double> afterCrash;
+    for (int run = 0; run < std::max(3, runs / 4); ++run)
+        afterCrash.push_back(OpenMs(paths.back()));
+    QFile::remove(leftBehind);
+    std::printf("open at %lld entries after a crash, the check started in the background: %.2f ms (median)\n",
+                static_cast<long long>(sizes.back()), Median(afterCrash));
     const double ratio = Median(times.back()) / Median(times.front());
     std::printf("open at %lld entries / at %lld (medians of %d runs): ratio %.2f (goal <= 1.2): %s\n",
                 static_cast<long long>(sizes.back()), static_cast<long long>(sizes.front()), runs, ratio,

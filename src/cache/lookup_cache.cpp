@@ -260,8 +260,12 @@ TLookupCache::TPrepared TLookupCache::Prepare()
     };
     // No statement here reads more than the file's first pages, so opening
     // costs the same at any size; the full check runs in the background.
-    // Free pages of a new file can be given back one by one later on.
-    if (!run(QStringLiteral("PRAGMA auto_vacuum=INCREMENTAL")) || !run(QStringLiteral("PRAGMA journal_mode=WAL"))
+    // A new file is made so that its free pages can be given back without
+    // rebuilding it; the setting writes, so it is made only then.
+    if (!run(QStringLiteral("SELECT count(*) FROM sqlite_master")))
+        return outcome;
+    const bool fresh = query.next() && query.value(0).toInt() == 0;
+    if ((fresh && !run(QStringLiteral("PRAGMA auto_vacuum=INCREMENTAL"))) || !run(QStringLiteral("PRAGMA journal_mode=WAL"))
         || !run(QStringLiteral("PRAGMA synchronous=NORMAL")))
         return outcome;
     for (const char* statement : kSchema) {
