@@ -126,6 +126,17 @@ public:
     // bar or the terminal; an empty text takes it away.
     void ShowSearchNotice(const QString& text);
 
+    // For the reading of the cache (see TCacheReadThread), on the main
+    // thread: answers it knew fresh, which are not written back; then, per
+    // source, the keys left to ask it, which starts its worker (Calil's once
+    // every library asked through it has been read); and what kept the
+    // cache from being read.
+    void DeliverCachedBooks(const QList<TBookData>& books, qsizetype answered);
+    void DeliverCachedHoldings(const QString& libraryName, const QList<std::pair<QString, TLibraryAnswer>>& answers);
+    void StartBookDataSource(const QStringList& toAsk);
+    void StartLibrary(const QString& libraryName, const QStringList& toAsk);
+    void TellCacheProblem(const QString& problem);
+
 Q_SIGNALS:
     void CommandStateChanged();
     void ProgressChanged(int delivered, int expected);
@@ -135,12 +146,11 @@ Q_SIGNALS:
 private:
     void SetCommandState(bool find, bool clear, bool cancel);
     void StartWorker(std::unique_ptr<TSearchWorker> worker);
-    void StartBookDataWorker(TBookDataSource source, const QStringList& keys, const TProxySettings& proxy);
     void ReleaseFinishedWorkers();
-    // One worker asks Calil for every library that goes through it; a
-    // library with an entry in `wanted` only for those ISBNs.
-    void StartCalilWorker(const QStringList& keys, const QStringList& libraryNames, const TProxySettings& proxy,
-                          const QHash<QString, QStringList>& wanted);
+    // Takes down, as the search starts, how each of its sources is to be
+    // asked; `libraryNames` are the libraries it asks, in its order.
+    void PrepareStarts(const QStringList& keys, TBookDataSource source, const TProxySettings& proxy,
+                       const QStringList& libraryNames);
     // Sets up this search's use of the cache: what each source is known by.
     void StartCacheSession(TCacheSession::TReading reading, TBookDataSource source, const QStringList& libraryNames);
     // Writes what the cache was given and tells of its trouble, if any.
@@ -156,6 +166,9 @@ private:
     std::shared_ptr<const TServiceClock> serviceClock_;
     TLookupCache* cache_ = nullptr;
     TCacheSession cacheSession_;
+    // How the current search's sources are to be asked, as it started.
+    struct TSourceStarts;
+    std::unique_ptr<TSourceStarts> starts_;
     // While a search runs, what it learnt reaches the file now and then, so
     // a program that is killed loses little.
     QTimer flushTimer_;
