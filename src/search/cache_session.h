@@ -78,6 +78,10 @@ public:
     void RememberHolding(const QString& library, const QString& isbn, const TLibraryAnswer& answer);
     // Writes what was remembered; returns what went wrong with the cache, once.
     QString Flush();
+    // The cache could not be read: the search leaves it alone from now on,
+    // since what kept it from being read keeps it from being written, and
+    // its trouble has been told.
+    void LeaveAlone() { cache_ = nullptr; }
 
 private:
     bool Reads() const { return cache_ != nullptr && reading_ == TReading::Fresh && cache_->IsUsable(); }

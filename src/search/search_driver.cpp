@@ -108,6 +108,7 @@ void TSearchDriver::ActionIsbnFindExecute(const QStringList& memoLines, TCacheSe
     expected_ = 0;
     delivered_ = 0;
     failed_ = 0;
+    cacheReader_ = nullptr; // a stopped search's may still be ending
     // Old workers still winding down keep the reach of their own search.
     reach_ = std::make_shared<TSearchReach>(this, [this] { failureReports_.HostReached(); });
     failureReports_.StartSearch(reach_);
@@ -134,6 +135,7 @@ void TSearchDriver::ActionIsbnFindExecute(const QStringList& memoLines, TCacheSe
     if (std::optional<TCacheReading> toRead = cacheSession_.Reading(asked)) {
         auto reader = std::make_unique<TCacheReadThread>(*this);
         reader->SetParameters(keys, std::move(*toRead));
+        cacheReader_ = reader.get();
         StartWorker(std::move(reader));
     } else {
         StartBookDataSource(keys);
@@ -264,6 +266,7 @@ void TSearchDriver::DeliverCachedHoldings(const QString& libraryName,
 
 void TSearchDriver::TellCacheProblem(const QString& problem)
 {
+    cacheSession_.LeaveAlone();
     if (!shuttingDown_)
         frontEnd_.ShowCacheProblem(problem);
 }
@@ -315,6 +318,8 @@ void TSearchDriver::SearchThreadFinished(TSearchWorker* worker)
 {
     const auto found = std::find_if(running_.begin(), running_.end(),
                                     [worker](const auto& running) { return running.get() == worker; });
+    if (worker == cacheReader_)
+        cacheReader_ = nullptr;
     if (found != running_.end()) {
         finished_.push_back(std::move(*found));
         running_.erase(found);

@@ -89,6 +89,9 @@ public:
     bool IsCancelEnabled() const { return cancelEnabled_; }
     bool IsSearching() const { return !running_.empty(); }
     int RunningWorkerCount() const { return int(running_.size()); }
+    // The search still reads what the cache knows: sources whose keys it has
+    // not told yet have not started.
+    bool IsReadingCache() const { return cacheReader_ != nullptr; }
 
     // Answers expected from the current search and delivered so far: one
     // per ISBN and library, one per ISBN from the book-data source.
@@ -169,6 +172,8 @@ private:
     // How the current search's sources are to be asked, as it started.
     struct TSourceStarts;
     std::unique_ptr<TSourceStarts> starts_;
+    // The current search's reading of the cache, while it runs.
+    const TSearchWorker* cacheReader_ = nullptr;
     // While a search runs, what it learnt reaches the file now and then, so
     // a program that is killed loses little.
     QTimer flushTimer_;
