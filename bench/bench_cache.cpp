@@ -46,6 +46,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -274,29 +275,39 @@ int Window(int books)
     QElapsedTimer clock;
     qint64 last = 0;
     qint64 longest = 0;
+    // Gaps that began before the command returned: its own work, the list
+    // taken in and set up; and those after, while the cache is read.
+    qint64 command = 0;
+    qint64 commandEnd = std::numeric_limits<qint64>::max();
     QTimer tick;
     tick.setTimerType(Qt::PreciseTimer);
     tick.setInterval(5);
     QObject::connect(&tick, &QTimer::timeout, [&] {
         const qint64 at = clock.nsecsElapsed();
-        longest = std::max(longest, at - last);
+        if (last < commandEnd)
+            command = std::max(command, at - last);
+        else
+            longest = std::max(longest, at - last);
         last = at;
     });
     tick.start();
     clock.start();
     window.ActionIsbnFind->trigger();
+    commandEnd = clock.nsecsElapsed();
     if (driver.IsSearching())
         loop.exec();
     const qint64 end = clock.nsecsElapsed();
-    longest = std::max(longest, end - last);
+    longest = std::max(longest, end - std::max(last, commandEnd));
     tick.stop();
     const double wall = end / 1e9;
-    const double stallMs = longest / 1e6;
+    const double stallMs = std::max(longest, command) / 1e6;
     const bool complete = driver.DeliveredAnswers() == books * (kLibraries + 1) && Requests(env) == 0;
 
     std::printf("3. %d books x %d libraries, every answer in the cache, through the window\n", books, kLibraries);
     std::printf("longest stall of the main thread  %.1f ms (goal <= %.0f ms): %s\n", stallMs, kStallGoalMs,
                 Verdict(stallMs <= kStallGoalMs));
+    std::printf("  within the command (the list taken in and set up) %.1f ms, while the cache is read %.1f ms\n",
+                command / 1e6, longest / 1e6);
     std::printf("window %.3f s, command line %.3f s: ratio %.2f\n", wall, cli, cli > 0 ? wall / cli : 0.0);
     std::printf("answers %d of %d, requests %d\n\n", driver.DeliveredAnswers(), books * (kLibraries + 1),
                 Requests(env));

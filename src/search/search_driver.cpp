@@ -258,8 +258,7 @@ void TSearchDriver::DeliverCachedHoldings(const QString& libraryName,
 {
     if (shuttingDown_)
         return;
-    for (const auto& [isbn, answer] : answers)
-        table_.SetLibraryAnswer(isbn, answer, libraryName);
+    table_.SetLibraryAnswers(libraryName, std::span(answers.constData(), std::size_t(answers.size())));
     delivered_ += int(answers.size());
     Q_EMIT ProgressChanged(delivered_, expected_);
 }
