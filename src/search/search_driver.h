@@ -25,8 +25,11 @@ class TSearchWorker;
 
 // Turns the memo's lines into a running search and brings the commands back
 // to rest when it is over: one worker for the book columns (the bookseller's,
-// or the keyless sources') and one worker per selected library, all at once, each delivering into the results table on the main
-// thread. The window and the command line both drive searches through it.
+// or the keyless sources') and one worker per selected library, each
+// delivering into the results table on the main thread. With a cache to read,
+// a worker of its own reads it first, and each source starts as soon as the
+// reading has told which of its keys are left to ask; without, all start at
+// once. The window and the command line both drive searches through it.
 //
 // The three search commands are observable state: the window binds its
 // actions to them. Everything here runs on the main thread; workers reach
@@ -44,10 +47,11 @@ public:
     // Shuts down whatever still runs.
     ~TSearchDriver() override;
 
-    // "検索開始": builds the search list from the memo's lines, takes what
-    // the lookup cache knows fresh (unless told to read nothing from it) and
-    // starts the workers for the rest. A line that cannot be converted raises
-    // ConversionError after the commands have been put back to rest.
+    // "検索開始": builds the search list from the memo's lines, has what the
+    // lookup cache knows fresh read off this thread (unless told to read
+    // nothing from it) and asks the sources for the rest. A line that cannot
+    // be converted raises ConversionError after the commands have been put
+    // back to rest. A search that asks nobody ends with SearchFinished too.
     void ActionIsbnFindExecute(const QStringList& memoLines,
                                TCacheSession::TReading reading = TCacheSession::TReading::Fresh);
     // "検索中止": asks every running worker to stop and puts the commands
