@@ -1,6 +1,7 @@
 #include "cache/lookup_cache.h"
 
 #include "cache/branches_text.h"
+#include "cache/cache_rows.h"
 #include "cache/cache_upkeep.h"
 #include "cache/cache_use_marker.h"
 #include "cache/upkeep_record.h"
@@ -311,9 +312,8 @@ QHash<QString, TLookupCache::TBookEntry> TLookupCache::FreshBooks(const TSourceK
     if (!usable_)
         return fresh;
     QSqlQuery query(QSqlDatabase::database(connection_, false));
-    query.prepare(QStringLiteral("SELECT title, amount, published, rank, url, fetched,"
-                                 " author, publisher, volume, edition, series, cover, cover_source FROM books"
-                                 " WHERE source = ? AND origin = ? AND isbn = ? AND fetched >= ?"));
+    query.prepare(QStringLiteral("SELECT %1 FROM books WHERE source = ? AND origin = ? AND isbn = ? AND fetched >= ?")
+                      .arg(BookRowColumns()));
     const qint64 oldest = Now() - Freshness::kBookData.count();
     for (const QString& isbn : isbns) {
         query.addBindValue(Text(source.name));
@@ -324,24 +324,8 @@ QHash<QString, TLookupCache::TBookEntry> TLookupCache::FreshBooks(const TSourceK
             Fail(QStringLiteral("キャッシュを読めません: %1").arg(query.lastError().text()));
             return {};
         }
-        if (!query.next())
-            continue;
-        TBookEntry entry;
-        entry.book.Isbn = isbn;
-        entry.book.Title = query.value(0).toString();
-        entry.book.Amount = query.value(1).toString();
-        entry.book.PublicationDate = query.value(2).toString();
-        entry.book.SalesRank = query.value(3).toString();
-        entry.book.DetailPageUrl = query.value(4).toString();
-        entry.fetched = QDateTime::fromSecsSinceEpoch(query.value(5).toLongLong(), Qt::UTC);
-        entry.book.Author = query.value(6).toString();
-        entry.book.Publisher = query.value(7).toString();
-        entry.book.Volume = query.value(8).toString();
-        entry.book.Edition = query.value(9).toString();
-        entry.book.Series = query.value(10).toString();
-        entry.book.CoverUrl = query.value(11).toString();
-        entry.book.CoverSource = query.value(12).toString();
-        fresh.insert(isbn, entry);
+        if (query.next())
+            fresh.insert(isbn, BookEntryFromRow(query, 0, isbn));
     }
     return fresh;
 }
@@ -354,8 +338,8 @@ QHash<QString, TLookupCache::THoldingEntry> TLookupCache::FreshHoldings(const TL
     if (!usable_)
         return fresh;
     QSqlQuery query(QSqlDatabase::database(connection_, false));
-    query.prepare(QStringLiteral("SELECT kind, url, status, fetched, branches FROM holdings"
-                                 " WHERE library = ? AND via = ? AND origin = ? AND isbn = ?"));
+    query.prepare(QStringLiteral("SELECT %1 FROM holdings WHERE library = ? AND via = ? AND origin = ? AND isbn = ?")
+                      .arg(HoldingRowColumns()));
     const qint64 now = Now();
     for (const QString& isbn : isbns) {
         query.addBindValue(Text(library.name));
@@ -368,19 +352,8 @@ QHash<QString, TLookupCache::THoldingEntry> TLookupCache::FreshHoldings(const TL
         }
         if (!query.next())
             continue;
-        const int kind = query.value(0).toInt();
-        if (kind != int(TLibraryAnswer::TKind::Found) && kind != int(TLibraryAnswer::TKind::NotHeld))
-            continue;
-        THoldingEntry entry;
-        entry.answer.Kind = TLibraryAnswer::TKind(kind);
-        entry.answer.Url = query.value(1).toString();
-        entry.answer.Status = query.value(2).toString();
-        entry.answer.Branches = BranchesFromText(query.value(4).toString());
-        const qint64 fetched = query.value(3).toLongLong();
-        if (fetched < now - Freshness::OfHolding(library.via, entry.answer.Kind).count())
-            continue;
-        entry.fetched = QDateTime::fromSecsSinceEpoch(fetched, Qt::UTC);
-        fresh.insert(isbn, entry);
+        if (const auto entry = HoldingEntryFromRow(query, 0, library.via, now))
+            fresh.insert(isbn, *entry);
     }
     return fresh;
 }

@@ -79,6 +79,11 @@ public:
     TLookupCache& operator=(const TLookupCache&) = delete;
 
     bool IsUsable() const { return usable_; }
+    // What a reader on another connection needs to see the same answers
+    // (see TLookupCacheReader).
+    const QString& Path() const { return path_; }
+    const Clock& GetClock() const { return clock_; }
+    int BusyTimeoutMs() const { return busyTimeoutMs_; }
     // What went wrong, for the user, once: empty afterwards and while all is well.
     QString TakeProblem();
 

@@ -1,3 +1,4 @@
+#include "cache/lookup_cache.h"
 #include "calil/calil_budget.h"
 #include "pacing/service_clock.h"
 #include "search/calil_search_thread.h"
@@ -539,4 +540,37 @@ TEST_F(CalilSearch, A979BookIsAskedByItsThirteenDigitsAndAnsweredInItsRow)
     EXPECT_EQ(table.GetCellText(mitaka, 1), kMitakaUrl);
     ASSERT_NE(table.GetLibraryAnswer(mitaka, 1), nullptr);
     EXPECT_EQ(table.GetLibraryAnswer(mitaka, 1)->Status, QStringLiteral("貸出可"));
+}
+
+TEST_F(CalilSearch, WithACacheOneWorkerAsksOnlyWhatNoLibraryOfItKnows)
+{
+    TLookupCache cache(QDir(env.cacheFolder()).filePath(QStringLiteral("lookups.sqlite")));
+    const QStringList keys = Keys(6);
+    const auto search = [&](const QStringList& libraries, const QStringList& list) {
+        Prepare(libraries, 50);
+        driver->SetLookupCache(&cache);
+        driver->ActionIsbnFindExecute(list);
+        ASSERT_TRUE(Finished());
+        EXPECT_EQ(driver->DeliveredAnswers(), driver->ExpectedAnswers());
+    };
+    search({kMitaka, kFussa}, keys.mid(0, 3));
+    search({kMitaka}, keys);
+    const size_t before = env.calil().checkRequests().size();
+
+    // 三鷹 knows every book, 福生 half of them.
+    search({kMitaka, kFussa}, keys);
+    const std::vector<FakeCalil::Request> requests = env.calil().checkRequests();
+    std::set<std::pair<QString, QString>> pairs;
+    for (size_t i = before; i < requests.size(); ++i) {
+        for (const QString& isbn : requests[i].isbns) {
+            for (const QString& system : requests[i].systemIds)
+                pairs.insert({isbn, system});
+        }
+    }
+    const QString fussa = QStringLiteral("Tokyo_Fussa");
+    EXPECT_EQ(pairs, (std::set<std::pair<QString, QString>>{{keys[3], fussa}, {keys[4], fussa}, {keys[5], fussa}}));
+    EXPECT_EQ(driver->DeliveredAnswers(), 12);
+    EXPECT_EQ(Answer(keys[5], kFussa)->CellText(), QStringLiteral("×"));
+    EXPECT_TRUE(table.GetCellFetched(table.FirstLibraryColumn(), 6).isValid());
+    driver.reset(); // it writes into the cache as it goes
 }
