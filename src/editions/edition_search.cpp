@@ -1,5 +1,6 @@
 #include "editions/edition_search.h"
 
+#include "bookdata/ndl_client.h"
 #include "editions/work_key.h"
 #include "util/error.h"
 
@@ -52,6 +53,47 @@ QString EditionSearchUrl(const QString& baseUrl, const TBookFacts& book)
            + QString::fromLatin1(QUrl::toPercentEncoding(query));
 }
 
+namespace {
+
+void NewestFirst(std::vector<TEdition>& editions)
+{
+    // Dates read YYYY, YYYY-MM or YYYY-MM-DD, so their text orders them; a
+    // record without one goes last.
+    std::stable_sort(editions.begin(), editions.end(), [](const TEdition& a, const TEdition& b) {
+        return a.facts.PublicationDate > b.facts.PublicationDate;
+    });
+    if (editions.size() > std::size_t(kMaxOtherEditions))
+        editions.resize(std::size_t(kMaxOtherEditions));
+}
+
+// The books the publisher names as related that NDL's search by title did
+// not bring (a work with more records than one answer holds; a title
+// written in katakana or full width where the search used hiragana), looked
+// up by their ISBNs in one query and kept when NDL shows them to be the same
+// work: a publisher's related books are also its other works.
+void AddRelatedEditions(const TBookFacts& book, const QString& isbn13, const QString& baseUrl,
+                        const TNdlFetch& fetch, std::vector<TEdition>& editions)
+{
+    QStringList unseen;
+    for (const QString& related : book.RelatedIsbns) {
+        const bool known = related == isbn13 || std::any_of(editions.begin(), editions.end(), [&](const TEdition& e) {
+                               return e.isbn13 == related;
+                           });
+        if (!known && unseen.size() < kMaxRelatedLookedUp)
+            unseen.append(related);
+    }
+    if (unseen.isEmpty())
+        return;
+    const TNdlBatchOutcome outcome = LookupNdlBatch(unseen.first(NdlBatchSize(baseUrl, unseen)), baseUrl, fetch);
+    for (const QString& related : std::as_const(unseen)) {
+        const auto found = outcome.found.constFind(related);
+        if (found != outcome.found.cend() && SameWork(book, *found))
+            editions.push_back({related, *found});
+    }
+}
+
+} // namespace
+
 std::vector<TEdition> OtherEditions(const TBookFacts& book, const QString& isbn13,
                                     const std::vector<TNdlSruRecord>& records)
 {
@@ -67,13 +109,7 @@ std::vector<TEdition> OtherEditions(const TBookFacts& book, const QString& isbn1
         seen.insert(own);
         editions.push_back({own, record.facts});
     }
-    // Dates read YYYY, YYYY-MM or YYYY-MM-DD, so their text orders them; a
-    // record without one goes last.
-    std::stable_sort(editions.begin(), editions.end(), [](const TEdition& a, const TEdition& b) {
-        return a.facts.PublicationDate > b.facts.PublicationDate;
-    });
-    if (editions.size() > std::size_t(kMaxOtherEditions))
-        editions.resize(std::size_t(kMaxOtherEditions));
+    NewestFirst(editions);
     return editions;
 }
 
@@ -93,13 +129,14 @@ TEditionOutcome FindOtherEditions(const TBookFacts& book, const QString& isbn13,
         return outcome;
     }
     switch (answer.kind) {
-    case TNdlSruAnswer::TKind::NoHit: return outcome;
+    case TNdlSruAnswer::TKind::NoHit: break;
     case TNdlSruAnswer::TKind::Refused:
         outcome.refused = true;
         outcome.refusal = answer.diagnostic;
         return outcome;
-    case TNdlSruAnswer::TKind::Records: break;
+    case TNdlSruAnswer::TKind::Records: outcome.editions = OtherEditions(book, isbn13, answer.records); break;
     }
-    outcome.editions = OtherEditions(book, isbn13, answer.records);
+    AddRelatedEditions(book, isbn13, baseUrl, fetch, outcome.editions);
+    NewestFirst(outcome.editions);
     return outcome;
 }

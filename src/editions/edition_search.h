@@ -22,6 +22,9 @@ struct TEdition
 // a reader wants the one on the shelf, and a work reprinted for a century
 // must not turn one book into a flood of requests.
 inline constexpr int kMaxOtherEditions = 5;
+// The related books of a publisher's that are looked up at most, in one
+// query with the books' ISBNs.
+inline constexpr int kMaxRelatedLookedUp = 20;
 // The records one search for a work's books asks for.
 inline constexpr int kEditionSearchRecords = 50;
 
@@ -49,7 +52,10 @@ struct TEditionOutcome
 };
 
 // Asks NDL (base URL scheme://host[:port]) for the other editions of a book,
-// one request. A book with nothing to search by costs none. HttpError from
+// one request, and a second when the publisher names related books (see
+// TBookFacts::RelatedIsbns) that the first did not bring: those are kept
+// when NDL's records of them show the same work. A book with nothing to
+// search by costs none. HttpError from
 // `fetch` passes through; the caller keeps NDL's pace.
 TEditionOutcome FindOtherEditions(const TBookFacts& book, const QString& isbn13, const QString& baseUrl,
                                   const TNdlFetch& fetch);

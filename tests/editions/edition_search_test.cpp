@@ -140,3 +140,26 @@ TEST(OtherEditions, TitlesNdlWouldReadAsOperatorsOrQuotesStayOneTerm)
     EXPECT_EQ(query, QStringLiteral("title=\"Pride Prejudice annotated\" AND creator=\"Austen Jane\" AND "
                                     "mediatype=\"books\" AND dpid=\"iss-ndl-opac\""));
 }
+
+TEST(OtherEditions, ThePublishersRelatedBooksCountWhenNdlShowsTheSameWork)
+{
+    FakeNdl ndl;
+    const FakeNdlBook hardcover{QStringLiteral("9784000000019"), QStringLiteral("こころ"), {}, {}, QStringLiteral("1998")};
+    FakeNdlBook katakana = hardcover;
+    katakana.isbn = QStringLiteral("9784101010137");
+    katakana.title = QStringLiteral("ココロ");
+    katakana.date = QStringLiteral("2004");
+    FakeNdlBook otherWork = hardcover;
+    otherWork.isbn = QStringLiteral("9784101010014");
+    otherWork.title = QStringLiteral("坊っちゃん");
+    ndl.AddBooks({hardcover, katakana, otherWork});
+
+    THttpClient client;
+    const TNdlFetch fetch = [&](const QString& url) { return QString::fromUtf8(client.Get(url)); };
+    TBookFacts book = Facts(QStringLiteral("こころ"), QStringLiteral("夏目漱石／著"), QStringLiteral("1998"));
+    book.RelatedIsbns = {katakana.isbn, otherWork.isbn};
+    const TEditionOutcome outcome = FindOtherEditions(book, hardcover.isbn, ndl.baseUrl(), fetch);
+    EXPECT_EQ(Isbns(outcome.editions), QStringList{katakana.isbn});
+    ASSERT_EQ(ndl.Requests().size(), 2);
+    EXPECT_EQ(ndl.Requests().back().isbns, book.RelatedIsbns);
+}
