@@ -125,7 +125,7 @@ void TGridBooks::FollowCaptions()
 void TGridBooks::FitColumns()
 {
     const std::vector<int> rows =
-        table_.Books().empty() ? std::vector<int>() : RowsToMeasure(TopRow(), LastVisibleRow(), RowCount());
+        table_.RecordCount() == 0 ? std::vector<int>() : RowsToMeasure(TopRow(), LastVisibleRow(), RowCount());
     dragged_.resize(size_t(ColCount()), false);
     QStringList captions;
     for (int column = 0; column < ColCount(); ++column) {
@@ -175,7 +175,7 @@ void TGridBooks::SaveShownToCsv(const QString& fileName) const
 
 void TGridBooks::OpenUrl(int row, int column) const
 {
-    if (row < 1 || column < 1 || table_.Books().empty())
+    if (row < 1 || column < 1 || table_.RecordCount() == 0)
         return;
     OpenUrlInBrowser(table_.GetCellUrl(column, TableRowOf(row)));
 }
@@ -192,7 +192,7 @@ QString TGridBooks::GetCellDisplayText(int column, int row) const
 QString TGridBooks::CalilPageOf(int column, int row) const
 {
     const int tableRow = TableRowOf(row);
-    if (tableRow < 1 || tableRow > int(table_.Books().size()) || !table_.HasLendingStatus(column))
+    if (tableRow < 1 || tableRow > table_.RecordCount() || !table_.HasLendingStatus(column))
         return QString();
     return CalilBookUrl(table_.GetCellText(kColumnIsbn, tableRow));
 }
@@ -210,7 +210,7 @@ void TGridBooks::DrawCell(QPainter& painter, int column, int row, const QRect& r
     QString text;
     if (row == 0)
         text = GetHeaderText(column);
-    else if (!table_.Books().empty())
+    else if (!table_.RecordCount() == 0)
         text = GetCellDisplayText(column, row);
 
     const TCellLook look = row > 0 ? LookOf(column, row) : TCellLook();
@@ -268,9 +268,9 @@ TGridBooks::TCellLook TGridBooks::LookOf(int column, int gridRow) const
 {
     const int row = TableRowOf(gridRow);
     if (column == table_.AvailabilityColumn()) {
-        if (row < 1 || row > int(table_.Standings().size()))
+        if (row < 1 || row > table_.RecordCount())
             return {};
-        const TRowStanding& standing = table_.Standings()[size_t(row - 1)];
+        const TRowStanding& standing = table_.StandingAt(row - 1);
         if (!standing.IsHeld())
             return {standing.Failed > 0 && standing.Pending == 0, TShelfState::Unknown};
         const QStringList& order = LendingStatusOrder();

@@ -139,3 +139,13 @@ bool CompareByAvailability(const TRowStanding& x, const TRowStanding& y)
         return xGroup < yGroup;
     return x.IsHeld() && x.WithBest > y.WithBest;
 }
+
+quint32 AvailabilitySortKey(const TRowStanding& standing)
+{
+    // The group above, the count of the best status below it: more first,
+    // and only among held rows; the other rows all take the last count, so
+    // that the keys of a list differ in as few bytes as they can.
+    constexpr quint32 kMostWithBest = std::numeric_limits<quint16>::max();
+    const quint32 withBest = standing.IsHeld() ? kMostWithBest - standing.WithBest : kMostWithBest;
+    return quint32(GroupOf(standing)) << 16 | withBest;
+}
