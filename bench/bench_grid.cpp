@@ -75,11 +75,16 @@ void FillRows(TResultsTable& table, int rows, const QStringList& libraries)
     const QDateTime fetched = QDateTime::fromSecsSinceEpoch(1'765'000'000, Qt::UTC);
 
     QStringList isbns;
+    for (int i = 0; i < rows; ++i)
+        isbns.append(QStringLiteral("4%1").arg(i, 8, 10, QChar(u'0')) + u'0');
+    table.SetIsbnList(isbns);
+    // The book data in batches, as a search delivers it: the window never
+    // holds every delivery at once.
+    constexpr int kBatch = 500;
     std::vector<TBookData> books;
-    books.reserve(size_t(rows));
     for (int i = 0; i < rows; ++i) {
         TBookData book;
-        book.Isbn = QStringLiteral("4%1").arg(i, 8, 10, QChar(u'0')) + u'0';
+        book.Isbn = isbns[i];
         book.Title = words[pick(random) % words.size()] + words[pick(random) % words.size()] + QStringLiteral("の") +
                      words[pick(random) % words.size()] + QStringLiteral(" %1").arg(i % 97);
         book.Author = authors[pick(random) % authors.size()];
@@ -94,13 +99,14 @@ void FillRows(TResultsTable& table, int rows, const QStringList& libraries)
         book.SalesRank = i % 30 == 5 ? QString() : QString::number(1 + pick(random) % 900'000);
         book.DetailPageUrl = QStringLiteral("https://www.amazon.co.jp/dp/") + book.Isbn;
         book.BookDataFetched = fetched;
-        isbns.append(book.Isbn);
         books.push_back(std::move(book));
+        if (qEnvironmentVariableIsSet("GS_NOBOOK")) { books.clear(); continue; }
+        if (books.size() == kBatch || i == rows - 1) {
+            table.SetAmazonData(books);
+            books.clear();
+        }
     }
-    table.SetIsbnList(isbns);
-    table.SetAmazonData(books);
-    books.clear();
-    for (int i = 0; i < rows; ++i) {
+    for (int i = 0; i < rows && !qEnvironmentVariableIsSet("GS_NOLIB"); ++i) {
         for (qsizetype library = 0; library < libraries.size(); ++library) {
             const int roll = answer(random);
             TLibraryAnswer given;

@@ -183,8 +183,8 @@ void TGridBooks::OpenUrl(int row, int column) const
 QString TGridBooks::GetCellDisplayText(int column, int row) const
 {
     const int tableRow = TableRowOf(row);
-    const TLibraryAnswer* answer = table_.GetLibraryAnswer(column, tableRow);
-    if (answer != nullptr && answer->Kind == TLibraryAnswer::TKind::Found && !answer->Status.isEmpty())
+    const std::optional<TLibraryAnswer> answer = table_.LibraryAnswerAt(column, tableRow);
+    if (answer && answer->Kind == TLibraryAnswer::TKind::Found && !answer->Status.isEmpty())
         return answer->Status;
     return table_.GetCellText(column, tableRow);
 }
@@ -276,8 +276,8 @@ TGridBooks::TCellLook TGridBooks::LookOf(int column, int gridRow) const
         const QStringList& order = LendingStatusOrder();
         return {false, standing.BestRank < order.size() ? ShelfStateOf(order[standing.BestRank]) : TShelfState::Unknown};
     }
-    const TLibraryAnswer* answer = table_.GetLibraryAnswer(column, row);
-    const TShelfState shelf = answer != nullptr && answer->Kind == TLibraryAnswer::TKind::Found
+    const std::optional<TLibraryAnswer> answer = table_.LibraryAnswerAt(column, row);
+    const TShelfState shelf = answer && answer->Kind == TLibraryAnswer::TKind::Found
                                   ? ShelfStateOf(answer->Status)
                                   : TShelfState::Unknown;
     return {table_.GetCellFailure(column, row).has_value(), shelf};
@@ -290,8 +290,8 @@ QString TGridBooks::CellTip(int column, int gridRow) const
         return *failure;
     QStringList lines;
     // Where the status comes from, and where the cell leads.
-    const TLibraryAnswer* answer = table_.GetLibraryAnswer(column, row);
-    if (answer != nullptr && answer->Kind == TLibraryAnswer::TKind::Found && table_.HasLendingStatus(column)) {
+    const std::optional<TLibraryAnswer> answer = table_.LibraryAnswerAt(column, row);
+    if (answer && answer->Kind == TLibraryAnswer::TKind::Found && table_.HasLendingStatus(column)) {
         if (!answer->Branches.isEmpty())
             lines.append(BranchesLine(answer->Branches));
         else if (!answer->Status.isEmpty())

@@ -34,6 +34,17 @@ bool ShowsBookDataFailure(const TBookData& book, int column)
     return column != kColumnSalesRank || book.Title.isEmpty();
 }
 
+// The delivered value with the trailing space that marks it answered, in a
+// string of its own size: a copy appended to would keep spare room, in
+// every row of a long list.
+QString Answered(const QString& value)
+{
+    QString answered(value.size() + 1, Qt::Uninitialized);
+    std::copy(value.cbegin(), value.cend(), answered.begin());
+    answered.back() = u' ';
+    return answered;
+}
+
 } // namespace
 
 TResultsTable::TResultsTable(QObject* parent) : QAbstractTableModel(parent) {}
@@ -103,6 +114,7 @@ void TResultsTable::SetIsbnList(const QStringList& isbns)
     }
     std::vector<TRowStanding> standings(texts.size());
     records_.Assign(std::move(books), std::move(standings), std::move(texts));
+    sharedTexts_.clear();
     UpdateStandings(LibraryNames());
 
     constexpr qsizetype maxRows = std::numeric_limits<int>::max();
@@ -130,19 +142,21 @@ void TResultsTable::SetAmazonData(std::span<const TBookData> batch)
             // answer lacked the value; readers trim it away.
             for (qsizetype slot = top; slot >= 0; slot = index.NextRowOf(slot)) {
                 TBookData& book = records_.BookIn(slot);
-                book.Title = delivered.Title + u' ';
-                book.Amount = delivered.Amount + u' ';
-                book.SalesRank = delivered.SalesRank + u' ';
-                book.PublicationDate = delivered.PublicationDate + u' ';
+                // Prices, dates, authors and publishers repeat down a long
+                // list: the rows share one string of each.
+                book.Title = Answered(delivered.Title);
+                book.Amount = Shared(Answered(delivered.Amount));
+                book.SalesRank = Answered(delivered.SalesRank);
+                book.PublicationDate = Shared(Answered(delivered.PublicationDate));
                 book.DetailPageUrl = delivered.DetailPageUrl;
                 book.BookDataFetched = delivered.BookDataFetched;
-                book.Author = delivered.Author;
-                book.Publisher = delivered.Publisher;
-                book.Volume = delivered.Volume;
-                book.Edition = delivered.Edition;
-                book.Series = delivered.Series;
+                book.Author = Shared(delivered.Author);
+                book.Publisher = Shared(delivered.Publisher);
+                book.Volume = Shared(delivered.Volume);
+                book.Edition = Shared(delivered.Edition);
+                book.Series = Shared(delivered.Series);
                 book.CoverUrl = delivered.CoverUrl;
-                book.CoverSource = delivered.CoverSource;
+                book.CoverSource = Shared(delivered.CoverSource);
                 records_.TextIn(slot).Words = RowWordsOf(book);
                 records_.BookChanged(slot);
                 const qsizetype row = records_.PositionOf(slot);
@@ -156,6 +170,13 @@ void TResultsTable::SetAmazonData(std::span<const TBookData> batch)
         throw;
     }
     notify();
+}
+
+QString TResultsTable::Shared(const QString& text)
+{
+    if (text.isEmpty())
+        return text;
+    return *sharedTexts_.insert(text);
 }
 
 void TResultsTable::SetLibraryResult(const QString& isbn, const QString& result, const QString& libraryName)
@@ -322,22 +343,31 @@ QString TResultsTable::GetCellText(int column, int row) const
         return ShowsBookDataFailure(book, column) ? TLibraryAnswer::kFailureMarker : BookField(book, column);
     if (column == AvailabilityColumn())
         return AvailabilityText(book, LibraryNames());
-    const TLibraryAnswer* answer = GetLibraryAnswer(column, row);
+    const std::optional<TLibraryAnswer> answer = LibraryAnswerAt(column, row);
     return answer ? answer->CellText() : QString();
 }
 
 const TLibraryAnswer* TResultsTable::GetLibraryAnswer(int column, int row) const
 {
+    std::optional<TLibraryAnswer> answer = LibraryAnswerAt(column, row);
+    if (!answer)
+        return nullptr;
+    TLibraryAnswer& kept = keptAnswers_[nextKeptAnswer_];
+    nextKeptAnswer_ = (nextKeptAnswer_ + 1) % kKeptAnswers;
+    kept = std::move(*answer);
+    return &kept;
+}
+
+std::optional<TLibraryAnswer> TResultsTable::LibraryAnswerAt(int column, int row) const
+{
     const TBookData* record = RecordOfRow(row);
     if (column < firstLibraryColumn_ || record == nullptr)
-        return nullptr;
+        return std::nullopt;
     const QStringList names = LibraryNames();
     const qsizetype library = column - firstLibraryColumn_;
     if (library >= names.size())
-        return nullptr;
-    const auto& results = record->LibraryResults;
-    const auto found = results.constFind(names[library]);
-    return found != results.cend() ? &found.value() : nullptr;
+        return std::nullopt;
+    return record->LibraryResults.Find(names[library]);
 }
 
 bool TResultsTable::HasLendingStatus(int column) const
@@ -377,7 +407,7 @@ QDateTime TResultsTable::GetCellFetched(int column, int row) const
         return {};
     if (IsBookColumn(column))
         return GetCellText(column, row).isEmpty() ? QDateTime() : record->BookDataFetched;
-    const TLibraryAnswer* answer = GetLibraryAnswer(column, row);
+    const std::optional<TLibraryAnswer> answer = LibraryAnswerAt(column, row);
     return answer ? answer->Fetched : QDateTime();
 }
 
@@ -389,7 +419,7 @@ std::optional<QString> TResultsTable::GetCellFailure(int column, int row) const
     const TBookData& book = *record;
     if (IsBookColumn(column))
         return ShowsBookDataFailure(book, column) ? std::optional(book.BookDataFailure) : std::nullopt;
-    const TLibraryAnswer* answer = GetLibraryAnswer(column, row);
+    const std::optional<TLibraryAnswer> answer = LibraryAnswerAt(column, row);
     return answer && answer->IsFailure() ? std::optional(answer->Message) : std::nullopt;
 }
 
@@ -413,7 +443,7 @@ QString TResultsTable::GetCellUrl(int column, int row) const
     if (IsBookColumn(column)) {
         url = record->DetailPageUrl;
     } else {
-        const TLibraryAnswer* answer = GetLibraryAnswer(column, row);
+        const std::optional<TLibraryAnswer> answer = LibraryAnswerAt(column, row);
         url = answer && answer->Kind == TLibraryAnswer::TKind::Found ? answer->Url : QString();
     }
     // Texts this short are no address.

@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QStringList>
 
+#include <array>
 #include <optional>
 #include <span>
 #include <vector>
@@ -92,8 +93,13 @@ public:
     // where there is nothing to open (header, ISBN column, no record, "×",
     // a failure).
     QString GetCellUrl(int column, int row) const;
-    // A library cell's answer; null for other cells and unanswered ones.
+    // A library cell's answer; nothing for other cells and unanswered ones.
+    std::optional<TLibraryAnswer> LibraryAnswerAt(int column, int row) const;
+    // The same as a pointer; null for other cells and unanswered ones. The
+    // rows keep their answers packed, so this points at a copy, which stays
+    // as it is for the next kKeptAnswers - 1 calls.
     const TLibraryAnswer* GetLibraryAnswer(int column, int row) const;
+    static constexpr size_t kKeptAnswers = 64;
     // Whether a library column's answers tell the lending status: its
     // library was asked through Calil by the last search (before any search:
     // is asked so now). The export then gives the status a column of its own.
@@ -153,6 +159,8 @@ private:
     // The record a grid row shows; null for the header and rows beyond.
     const TBookData* RecordOfRow(int row) const;
     void UpdateStandings(const QStringList& libraries);
+    // The string of this text the rows share (see sharedTexts_).
+    QString Shared(const QString& text);
     // Announces a change of the records in [first, last] over the given
     // columns, clipped to the rows the grid shows.
     void NotifyRecordsChanged(qsizetype first, qsizetype last, int firstColumn, int lastColumn);
@@ -165,6 +173,11 @@ private:
     std::optional<QSet<QString>> librariesWithStatus_;
     // Mutable so that the whole vectors can be lined up in order on reading.
     mutable TRecordStore records_;
+    // Book texts that repeat among the rows of this list, each held once.
+    QSet<QString> sharedTexts_;
+    // The copies GetLibraryAnswer points at, taken in turn.
+    mutable std::array<TLibraryAnswer, kKeptAnswers> keptAnswers_;
+    mutable size_t nextKeptAnswer_ = 0;
     TCriticalSection lock_;
     int gridRowCount_ = 2;
     int columnCount_ = 5;
