@@ -2,7 +2,8 @@
 //  (d) each sort command on 50,000 rows x 8 libraries asked through Calil,
 //      from the command until the shown grid has painted the new order,
 //      against a plain std::stable_sort of the same keys taken out
-//      beforehand (goal: at most 5 times that);
+//      beforehand (goal: at most 5 times that), by this thread's CPU time
+//      (the wall-clock ratio beside it);
 //  (e) the window's peak memory per row at 50,000 rows x 8 libraries:
 //      the peak resident size (VmHWM) of a fresh process that shows the
 //      window filled with them, minus that of a fresh process showing the
@@ -37,6 +38,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <numeric>
 #include <random>
 #include <string_view>
@@ -100,13 +102,12 @@ void FillRows(TResultsTable& table, int rows, const QStringList& libraries)
         book.DetailPageUrl = QStringLiteral("https://www.amazon.co.jp/dp/") + book.Isbn;
         book.BookDataFetched = fetched;
         books.push_back(std::move(book));
-        if (qEnvironmentVariableIsSet("GS_NOBOOK")) { books.clear(); continue; }
         if (books.size() == kBatch || i == rows - 1) {
             table.SetAmazonData(books);
             books.clear();
         }
     }
-    for (int i = 0; i < rows && !qEnvironmentVariableIsSet("GS_NOLIB"); ++i) {
+    for (int i = 0; i < rows; ++i) {
         for (qsizetype library = 0; library < libraries.size(); ++library) {
             const int roll = answer(random);
             TLibraryAnswer given;
@@ -155,16 +156,45 @@ struct SortCommand
     void (TGridBooks::*sort)();
 };
 
+// Wall-clock and this thread's CPU time, in milliseconds. On a shared
+// machine the CPU time is the steadier figure: it leaves out the time other
+// programs had the processor.
+struct Timing
+{
+    double wallMs = 1e300;
+    double cpuMs = 1e300;
+
+    void KeepBest(const Timing& other)
+    {
+        wallMs = std::min(wallMs, other.wallMs);
+        cpuMs = std::min(cpuMs, other.cpuMs);
+    }
+};
+
+double ThreadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+template <typename Operation>
+Timing Measure(Operation operation)
+{
+    QElapsedTimer clock;
+    const double cpuStart = ThreadCpuMs();
+    clock.start();
+    operation();
+    return {double(clock.nsecsElapsed()) / 1e6, ThreadCpuMs() - cpuStart};
+}
+
 // The keys of the current order as plain values, and a plain stable sort
 // of them: what the comparators compare, taken out beforehand.
-double PlainSortMs(const TResultsTable& table, int which)
+Timing PlainSort(const TResultsTable& table, int which)
 {
     const std::vector<TBookData>& books = table.Books();
     const auto time = [](auto& keys, auto less) {
-        QElapsedTimer clock;
-        clock.start();
-        std::stable_sort(keys.begin(), keys.end(), less);
-        return double(clock.nsecsElapsed()) / 1e6;
+        return Measure([&] { std::stable_sort(keys.begin(), keys.end(), less); });
     };
     if (which == 1) {
         std::vector<std::pair<std::u16string_view, quint32>> keys;
@@ -214,23 +244,24 @@ bool MeasureSorts(int rows)
                 rows, static_cast<long long>(libraries.size()), kRuns);
     bool met = true;
     for (int which = 0; which < int(std::size(commands)); ++which) {
-        double best = 1e300;
-        double plain = 1e300;
+        Timing best;
+        Timing plain;
         for (int run = 0; run < kRuns; ++run) {
             // Each run starts from another order: the one the sort before left.
             (grid.*commands[(which + 1) % std::size(commands)].sort)();
             QCoreApplication::processEvents();
-            plain = std::min(plain, PlainSortMs(grid.Table(), which));
-            QElapsedTimer clock;
-            clock.start();
-            (grid.*commands[which].sort)();
-            QCoreApplication::processEvents();
-            best = std::min(best, double(clock.nsecsElapsed()) / 1e6);
+            plain.KeepBest(PlainSort(grid.Table(), which));
+            best.KeepBest(Measure([&] {
+                (grid.*commands[which].sort)();
+                QCoreApplication::processEvents();
+            }));
         }
-        const double ratio = best / plain;
+        const double ratio = best.cpuMs / plain.cpuMs;
         met = met && ratio <= kSortGoal;
-        std::printf("  by %-22s %8.2f ms, plain stable sort %6.2f ms: ratio %5.2f (goal <= %.0f): %s\n",
-                    commands[which].name, best, plain, ratio, kSortGoal, ratio <= kSortGoal ? "met" : "NOT MET");
+        std::printf("  by %-16s CPU %6.2f ms (wall %6.2f), plain stable sort CPU %6.2f ms (wall %6.2f):"
+                    " ratio %5.2f (wall %5.2f; goal <= %.0f): %s\n",
+                    commands[which].name, best.cpuMs, best.wallMs, plain.cpuMs, plain.wallMs, ratio,
+                    best.wallMs / plain.wallMs, kSortGoal, ratio <= kSortGoal ? "met" : "NOT MET");
     }
     return met;
 }

@@ -184,9 +184,14 @@ QString TGridBooks::GetCellDisplayText(int column, int row) const
 {
     const int tableRow = TableRowOf(row);
     const std::optional<TLibraryAnswer> answer = table_.LibraryAnswerAt(column, tableRow);
-    if (answer && answer->Kind == TLibraryAnswer::TKind::Found && !answer->Status.isEmpty())
-        return answer->Status;
-    return table_.GetCellText(column, tableRow);
+    return answer ? DisplayTextOf(*answer) : table_.GetCellText(column, tableRow);
+}
+
+QString TGridBooks::DisplayTextOf(const TLibraryAnswer& answer)
+{
+    if (answer.Kind == TLibraryAnswer::TKind::Found && !answer.Status.isEmpty())
+        return answer.Status;
+    return answer.CellText();
 }
 
 QString TGridBooks::CalilPageOf(int column, int row) const
@@ -207,13 +212,19 @@ void TGridBooks::DblClick(const QPoint& at)
 
 void TGridBooks::DrawCell(QPainter& painter, int column, int row, const QRect& rect, TCellState state)
 {
+    // A library cell's answer is unpacked once for all the cell shows.
+    const int tableRow = TableRowOf(row);
+    const std::optional<TLibraryAnswer> answer =
+        row > 0 ? table_.LibraryAnswerAt(column, tableRow) : std::optional<TLibraryAnswer>();
     QString text;
     if (row == 0)
         text = GetHeaderText(column);
-    else if (!table_.RecordCount() == 0)
+    else if (answer)
+        text = DisplayTextOf(*answer);
+    else if (table_.RecordCount() > 0)
         text = GetCellDisplayText(column, row);
 
-    const TCellLook look = row > 0 ? LookOf(column, row) : TCellLook();
+    const TCellLook look = answer ? LookOfAnswer(*answer) : row > 0 ? LookOf(column, row) : TCellLook();
     const bool failed = look.failed;
     const TShelfState shelf = look.shelf;
     const QPalette& colors = palette();
@@ -248,7 +259,8 @@ void TGridBooks::DrawCell(QPainter& painter, int column, int row, const QRect& r
                                : int(Qt::TextSingleLine) | int(Qt::AlignLeft | Qt::AlignVCenter);
     // An answer remembered from an earlier search: a small corner mark, its
     // date in the tooltip.
-    if (row > 0 && !state.fixed && table_.GetCellFetched(column, TableRowOf(row)).isValid()) {
+    const QDateTime fetched = answer ? answer->Fetched : row > 0 ? table_.GetCellFetched(column, tableRow) : QDateTime();
+    if (!state.fixed && fetched.isValid()) {
         const int size = LayoutScale(this)(kCachedMarkSize);
         const QPoint corner = rect.topRight();
         const QPoint triangle[] = {corner, corner - QPoint(size, 0), corner + QPoint(0, size)};
@@ -277,10 +289,14 @@ TGridBooks::TCellLook TGridBooks::LookOf(int column, int gridRow) const
         return {false, standing.BestRank < order.size() ? ShelfStateOf(order[standing.BestRank]) : TShelfState::Unknown};
     }
     const std::optional<TLibraryAnswer> answer = table_.LibraryAnswerAt(column, row);
-    const TShelfState shelf = answer && answer->Kind == TLibraryAnswer::TKind::Found
-                                  ? ShelfStateOf(answer->Status)
-                                  : TShelfState::Unknown;
-    return {table_.GetCellFailure(column, row).has_value(), shelf};
+    return answer ? LookOfAnswer(*answer) : TCellLook{table_.GetCellFailure(column, row).has_value(), TShelfState::Unknown};
+}
+
+TGridBooks::TCellLook TGridBooks::LookOfAnswer(const TLibraryAnswer& answer)
+{
+    const TShelfState shelf =
+        answer.Kind == TLibraryAnswer::TKind::Found ? ShelfStateOf(answer.Status) : TShelfState::Unknown;
+    return {answer.IsFailure(), shelf};
 }
 
 QString TGridBooks::CellTip(int column, int gridRow) const

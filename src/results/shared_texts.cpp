@@ -3,7 +3,6 @@
 #include <QHash>
 
 #include <array>
-#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -12,8 +11,9 @@ namespace {
 constexpr quint32 kChunkSize = 256;
 
 // The texts in chunks allocated as they fill, so that an address once given
-// out never moves and a reader needs no lock: a number reaches it only
-// after its text was stored.
+// out never moves and a reader needs no lock: a number reaches another
+// thread only along with the record that holds it, after its text was
+// stored and its chunk made.
 struct TStock
 {
     std::mutex mutex;
@@ -46,12 +46,10 @@ std::optional<quint32> SharedTexts::Keep(const QString& text)
     QString& kept = chunk[number % kChunkSize];
     kept = QString(text.constData(), text.size());
     stock.numbers.insert(kept, number);
-    std::atomic_thread_fence(std::memory_order_release);
     return number;
 }
 
 const QString& SharedTexts::At(quint32 number)
 {
-    std::atomic_thread_fence(std::memory_order_acquire);
     return Stock().chunks[number / kChunkSize][number % kChunkSize];
 }
