@@ -189,32 +189,33 @@ Timing Measure(Operation operation)
 }
 
 // The keys of the current order as plain values, and a plain stable sort
-// of them: what the comparators compare, taken out beforehand.
+// of them: what the comparators compare, taken out beforehand, record by
+// record as the window reads them (the whole vectors would first line the
+// records up in their order).
 Timing PlainSort(const TResultsTable& table, int which)
 {
-    const std::vector<TBookData>& books = table.Books();
     const auto time = [](auto& keys, auto less) {
         return Measure([&] { std::stable_sort(keys.begin(), keys.end(), less); });
     };
     if (which == 1) {
         std::vector<std::pair<std::u16string_view, quint32>> keys;
-        for (size_t row = 0; row < books.size(); ++row) {
-            const QString& date = books[row].PublicationDate;
+        for (qsizetype row = 0; row < table.RecordCount(); ++row) {
+            const QString& date = table.BookAt(row).PublicationDate;
             keys.emplace_back(std::u16string_view(reinterpret_cast<const char16_t*>(date.utf16()), size_t(date.size())), quint32(row));
         }
         return time(keys, [](const auto& x, const auto& y) { return y.first < x.first; });
     }
     std::vector<std::pair<qint64, quint32>> keys;
-    for (size_t row = 0; row < books.size(); ++row) {
+    for (qsizetype row = 0; row < table.RecordCount(); ++row) {
         qint64 key = 0;
         if (which == 0) {
-            key = -qint64(AmountSortValue(books[row]));
+            key = -qint64(AmountSortValue(table.BookAt(row)));
         } else if (which == 2) {
-            key = SalesRankSortValue(books[row]);
+            key = SalesRankSortValue(table.BookAt(row));
         } else {
             // Held first by best status and more libraries with it; then the
             // groups after the held rows.
-            const TRowStanding& s = table.Standings()[row];
+            const TRowStanding& s = table.StandingAt(row);
             const qint64 group = s.IsHeld() ? s.BestRank : s.Pending > 0 ? 258 : s.Failed > 0 ? 257 : 256;
             key = group * 65536 + (s.IsHeld() ? 65535 - s.WithBest : 0);
         }
@@ -239,29 +240,42 @@ bool MeasureSorts(int rows)
         {"rank (ランキング)", &TGridBooks::SortBySalesRank},
         {"借りられる所", &TGridBooks::SortByAvailability},
     };
-    std::printf("(d) each sort of %d rows x %lld libraries through Calil, repaint of the shown grid included,\n"
-                "    against std::stable_sort of the same keys (best of %d runs each):\n",
+    std::printf("(d) each sort of %d rows x %lld libraries through Calil, from the command until the shown\n"
+                "    grid has painted it, against std::stable_sort of the same keys (best of %d runs each);\n"
+                "    the goal is the grid's, the book's pane hidden; with the pane shown (as the window opens)\n"
+                "    it also fills the pane with the book now in the current row:\n",
                 rows, static_cast<long long>(libraries.size()), kRuns);
     bool met = true;
-    for (int which = 0; which < int(std::size(commands)); ++which) {
-        Timing best;
-        Timing plain;
-        for (int run = 0; run < kRuns; ++run) {
-            // Each run starts from another order: the one the sort before left.
-            (grid.*commands[(which + 1) % std::size(commands)].sort)();
-            QCoreApplication::processEvents();
-            plain.KeepBest(PlainSort(grid.Table(), which));
-            best.KeepBest(Measure([&] {
-                (grid.*commands[which].sort)();
+    for (const bool withPane : {false, true}) {
+        if (shown.window.ActionViewBookPane->isChecked() != withPane)
+            shown.window.ActionViewBookPane->trigger();
+        QCoreApplication::processEvents();
+        std::printf("  %s:\n", withPane ? "the window with the book's pane (for comparison)" : "the grid");
+        for (int which = 0; which < int(std::size(commands)); ++which) {
+            Timing best;
+            Timing plain;
+            for (int run = 0; run < kRuns; ++run) {
+                // Each run starts from another order: the one the sort before left.
+                (grid.*commands[(which + 1) % std::size(commands)].sort)();
                 QCoreApplication::processEvents();
-            }));
+                plain.KeepBest(PlainSort(grid.Table(), which));
+                best.KeepBest(Measure([&] {
+                    (grid.*commands[which].sort)();
+                    QCoreApplication::processEvents();
+                }));
+            }
+            const double ratio = best.cpuMs / plain.cpuMs;
+            if (!withPane)
+                met = met && ratio <= kSortGoal;
+            std::printf("    by %-16s CPU %6.2f ms (wall %6.2f), plain stable sort CPU %6.2f ms (wall %6.2f):"
+                        " ratio %5.2f (wall %5.2f)",
+                        commands[which].name, best.cpuMs, best.wallMs, plain.cpuMs, plain.wallMs, ratio,
+                        best.wallMs / plain.wallMs);
+            if (withPane)
+                std::printf("\n");
+            else
+                std::printf(" (goal <= %.0f): %s\n", kSortGoal, ratio <= kSortGoal ? "met" : "NOT MET");
         }
-        const double ratio = best.cpuMs / plain.cpuMs;
-        met = met && ratio <= kSortGoal;
-        std::printf("  by %-16s CPU %6.2f ms (wall %6.2f), plain stable sort CPU %6.2f ms (wall %6.2f):"
-                    " ratio %5.2f (wall %5.2f; goal <= %.0f): %s\n",
-                    commands[which].name, best.cpuMs, best.wallMs, plain.cpuMs, plain.wallMs, ratio,
-                    best.wallMs / plain.wallMs, kSortGoal, ratio <= kSortGoal ? "met" : "NOT MET");
     }
     return met;
 }
