@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include <QVarLengthArray>
+
 namespace {
 
 // Times fetched count in seconds from here, in 32 bits: until 2136.
@@ -18,7 +20,9 @@ constexpr quint32 kPlaceMask = (1u << kKindShift) - 1;
 
 quint32 NumberAt(const char16_t* units) { return quint32(units[0]) | quint32(units[1]) << 16; }
 
-void PutNumber(std::vector<char16_t>& units, quint32 number)
+using TUnits = QVarLengthArray<char16_t, 256>;
+
+void PutNumber(TUnits& units, quint32 number)
 {
     units.push_back(char16_t(number & 0xFFFF));
     units.push_back(char16_t(number >> 16));
@@ -207,8 +211,8 @@ void TLibraryAnswers::Append(const QString& library, const TLibraryAnswer& answe
 {
     // The new answer's texts go after the row's texts.
     const qsizetype oldTexts = TextUnits();
-    std::vector<char16_t> added;
-    const auto put = [&](const QString& text, bool share) -> TText {
+    TUnits added;
+    const auto put = [&](QStringView text, bool share) -> TText {
         if (text.isEmpty())
             return 0;
         if (share) {
@@ -217,8 +221,7 @@ void TLibraryAnswers::Append(const QString& library, const TLibraryAnswer& answe
         }
         const size_t at = size_t(oldTexts) + added.size();
         PutNumber(added, quint32(text.size()));
-        const QStringView view(text);
-        added.insert(added.end(), view.utf16(), view.utf16() + view.size());
+        added.append(text.utf16(), text.size());
         return TText(at + 1);
     };
 
@@ -228,8 +231,8 @@ void TLibraryAnswers::Append(const QString& library, const TLibraryAnswer& answe
     cell.Status = put(answer.Status, true);
     const qsizetype head = UrlHeadLength(answer.Url);
     if (head > 0) {
-        cell.UrlHead = put(answer.Url.left(head), true);
-        cell.UrlRest = put(answer.Url.mid(head), false);
+        cell.UrlHead = put(QStringView(answer.Url).first(head), true);
+        cell.UrlRest = put(QStringView(answer.Url).sliced(head), false);
     } else {
         cell.UrlRest = put(answer.Url, false);
     }
@@ -247,7 +250,7 @@ void TLibraryAnswers::Append(const QString& library, const TLibraryAnswer& answe
     if (extras != 0) {
         // The texts first, then the record that names them.
         const TText message = put(answer.Message, true);
-        std::vector<TText> branches;
+        QVarLengthArray<TText, 16> branches;
         for (const TBranchStatus& branch : answer.Branches) {
             branches.push_back(put(branch.Building, true));
             branches.push_back(put(branch.Status, true));

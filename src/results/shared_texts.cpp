@@ -30,23 +30,36 @@ TStock& Stock()
 
 } // namespace
 
-std::optional<quint32> SharedTexts::Keep(const QString& text)
+std::optional<quint32> SharedTexts::Keep(QStringView text)
 {
+    // A row's answers name the same few libraries, statuses and addresses
+    // over and over: those are found here, tens of thousands of times.
+    constexpr size_t kRecent = 16;
+    thread_local std::array<std::pair<QStringView, quint32>, kRecent> recent{};
+    thread_local size_t nextRecent = 0;
+    for (const auto& [kept, number] : recent) {
+        if (kept.size() == text.size() && kept == text)
+            return number;
+    }
+
     TStock& stock = Stock();
     const std::lock_guard lock(stock.mutex);
-    const auto found = stock.numbers.constFind(text);
-    if (found != stock.numbers.cend())
-        return *found;
-    if (stock.count == kCapacity)
-        return std::nullopt;
-    const quint32 number = stock.count++;
-    std::unique_ptr<QString[]>& chunk = stock.chunks[number / kChunkSize];
-    if (!chunk)
-        chunk = std::make_unique<QString[]>(kChunkSize);
-    QString& kept = chunk[number % kChunkSize];
-    kept = QString(text.constData(), text.size());
-    stock.numbers.insert(kept, number);
-    return number;
+    const QString key = text.toString();
+    auto found = stock.numbers.constFind(key);
+    if (found == stock.numbers.cend()) {
+        if (stock.count == kCapacity)
+            return std::nullopt;
+        const quint32 number = stock.count++;
+        std::unique_ptr<QString[]>& chunk = stock.chunks[number / kChunkSize];
+        if (!chunk)
+            chunk = std::make_unique<QString[]>(kChunkSize);
+        chunk[number % kChunkSize] = key;
+        found = stock.numbers.insert(key, number);
+    }
+    // A view of the kept text: it stays as long as the program.
+    recent[nextRecent] = {At(*found), *found};
+    nextRecent = (nextRecent + 1) % kRecent;
+    return *found;
 }
 
 const QString& SharedTexts::At(quint32 number)

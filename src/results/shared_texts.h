@@ -15,8 +15,9 @@ namespace SharedTexts {
 constexpr quint32 kCapacity = 1u << 14;
 
 // The number of the text, kept now if it was not yet; nothing when the
-// stock is full. Any thread.
-std::optional<quint32> Keep(const QString& text);
+// stock is full. Any thread; the texts a thread asked for last are found
+// without a lock.
+std::optional<quint32> Keep(QStringView text);
 // A number Keep gave. Any thread.
 const QString& At(quint32 number);
 
