@@ -3,7 +3,9 @@
 //      from the command until the shown grid has painted the new order,
 //      against a plain std::stable_sort of the same keys taken out
 //      beforehand (goal: at most 5 times that), by this thread's CPU time
-//      (the wall-clock ratio beside it);
+//      (the wall-clock ratio beside it); the goal is the grid's, with the
+//      book's pane hidden, and the same follows with the pane shown, which
+//      then shows the book now in the current row;
 //  (e) the window's peak memory per row at 50,000 rows x 8 libraries:
 //      the peak resident size (VmHWM) of a fresh process that shows the
 //      window filled with them, minus that of a fresh process showing the
@@ -13,7 +15,7 @@
 // author, publisher, price, date, rank and the bookseller's address; per
 // library mostly not held, a lending status with the catalogue's record and
 // its buildings now and then, a failure rarely; every answer with the time
-// it was fetched.
+// it was fetched. The book data comes in batches, as a search delivers it.
 //
 //   bench_grid [ROWS]              both measures (default 50,000 rows)
 //   bench_grid --sort [ROWS]       (d) alone
