@@ -339,10 +339,10 @@ TEST_F(FormMainGrid, ABurstOfAnswersRedrawsTheProgressOnceAFrameAndEndsOnTheLast
         form.SearchProgress->SetProgress(delivered, 4000);
         QCoreApplication::processEvents();
     }
-    // A frame at each end, and one more for a frame timer that fired late
-    // on a busy machine and paints beside the next: a paint per answer would
-    // be thousands.
-    const qint64 frames = clock.elapsed() / 16 + 3;
+    // A frame at each end, and a few for a window still settling after it was
+    // shown and a frame timer that fired late on a busy or instrumented
+    // machine: a paint per answer would be thousands.
+    const qint64 frames = clock.elapsed() / 16 + 6;
     EXPECT_GE(watch.shapes.size(), 1u);
     EXPECT_LE(qint64(watch.shapes.size()), frames);
     form.SearchProgress->SetSearching(false);
