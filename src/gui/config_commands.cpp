@@ -17,6 +17,7 @@ void ActionConfigGeneralExecute(QWidget* owner, TAppConfig& config, TLookupCache
     form.SetConfig(config);
     if (cache != nullptr)
         form.AddCachePage(*cache);
+    form.AddWatchPage();
     if (form.exec() == QDialog::Accepted)
         ApplyConfigGeneral(form, config);
 }

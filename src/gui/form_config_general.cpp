@@ -3,6 +3,9 @@
 #include "config/app_config.h"
 #include "gui/application_title.h"
 #include "gui/cache_page.h"
+#include "gui/watch_page.h"
+#include "watch/watch_list.h"
+#include "watch/watch_record.h"
 #include "gui/help_button_glyph.h"
 #include "gui/help_window.h"
 #include "gui/layout_scale.h"
@@ -197,6 +200,11 @@ TBookDataSource TFormConfigGeneral::SelectedBookDataSource() const
 void TFormConfigGeneral::AddCachePage(TLookupCache& cache)
 {
     PageControl1->addTab(new TCachePage(cache), QStringLiteral("キャッシュ"));
+}
+
+void TFormConfigGeneral::AddWatchPage()
+{
+    PageControl1->addTab(new TWatchPage(DefaultWatchListPath(), DefaultWatchRecordPath()), QStringLiteral("見張り"));
 }
 
 void TFormConfigGeneral::CreateCalilPage()

@@ -34,6 +34,8 @@ public:
     void SetConfig(const TAppConfig& config);
     // Adds the page on remembered answers, for the cache the window uses.
     void AddCachePage(TLookupCache& cache);
+    // The daily watch: its timer, the last run.
+    void AddWatchPage();
 
     // Enables the four proxy edits if and only if the proxy is in use; their
     // texts stay as they are.
