@@ -22,18 +22,21 @@
 #include "gui/reading_list_loader.h"
 #include "gui/refused_settings_message.h"
 #include "gui/search_progress.h"
+#include "gui/watch_commands.h"
 #include "gui/window_placement.h"
 #include "config/settings_file_refused.h"
 #include "search/search_driver.h"
 #include "search/search_list.h"
 #include "util/error.h"
 #include "util/text_trim.h"
+#include "watch/watch_list.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -151,6 +154,10 @@ void TFormMain::CreateActions()
     ActionFileSaveShownToCsv =
         MakeAction(this, QStringLiteral("表示中の行をCSVに保存"), file,
                    QStringLiteral("絞り込んで表示している行だけを、表示の順にCSVファイルに保存する"));
+    ActionFileWatchList = MakeAction(this, QStringLiteral("見張りリストにする"), file,
+                                     QStringLiteral("ISBN欄の本を毎日の見張りのリストにする"));
+    ActionFileStopWatch = MakeAction(this, QStringLiteral("見張りを止める"), file,
+                                     QStringLiteral("見張りリストを削除する"));
     ActionFileClose = MakeAction(this, QStringLiteral("閉じる(&X)"), file);
     ActionConfigGeneral = MakeAction(this, QStringLiteral("全般設定(&C)"), settings);
     ActionConfigLibrary = MakeAction(this, QStringLiteral("図書館選択(&L)"), settings);
@@ -219,6 +226,11 @@ void TFormMain::CreateActions()
             GuardedCommand([this] { ActionFileSaveToCsvExecute(); }));
     connect(ActionFileSaveShownToCsv, &QAction::triggered, this,
             GuardedCommand([this] { ActionFileSaveShownToCsvExecute(); }));
+    connect(ActionFileWatchList, &QAction::triggered, this, GuardedCommand([this] {
+                MakeWatchListFromMemo(this, MemoIsbn->toPlainText(), DefaultWatchListPath());
+            }));
+    connect(ActionFileStopWatch, &QAction::triggered, this,
+            GuardedCommand([this] { StopWatching(this, DefaultWatchListPath()); }));
     connect(ActionGridOpenUrl, &QAction::triggered, this, GuardedCommand([this] { ActionGridOpenUrlExecute(); }));
     connect(ActionGridOpenCalil, &QAction::triggered, this, GuardedCommand([this] { ActionGridOpenCalilExecute(); }));
     connect(ActionGridCopyCellValue, &QAction::triggered, this,
@@ -386,6 +398,12 @@ void TFormMain::CreateMenus()
     fileMenu->addAction(ActionFileImportList);
     fileMenu->addAction(ActionFileSaveToCsv);
     fileMenu->addAction(ActionFileSaveShownToCsv);
+    fileMenu->addSeparator();
+    fileMenu->addAction(ActionFileWatchList);
+    fileMenu->addAction(ActionFileStopWatch);
+    // There is a watch to stop only while its list exists.
+    connect(fileMenu, &QMenu::aboutToShow, this,
+            [this] { ActionFileStopWatch->setEnabled(QFileInfo::exists(DefaultWatchListPath())); });
     fileMenu->addSeparator();
     fileMenu->addAction(ActionFileClose);
     // The search commands, and the one that asks everything again.

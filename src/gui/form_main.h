@@ -80,6 +80,9 @@ public:
     QAction* ActionFileSaveToCsv;
     // 「表示中の行をCSVに保存」: the rows the filter shows, in their order.
     QAction* ActionFileSaveShownToCsv;
+    // 「見張りリストにする」 and 「見張りを止める」: the daily watch's list.
+    QAction* ActionFileWatchList;
+    QAction* ActionFileStopWatch;
     QAction* ActionFileClose;
     QAction* ActionConfigGeneral;
     QAction* ActionConfigLibrary;
