@@ -2,8 +2,10 @@
 #include "watch/announced_change.h"
 #include "watch/holding_change.h"
 #include "watch/watch_list.h"
+#include "watch/watch_selection.h"
 
 #include <QFile>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -96,4 +98,37 @@ TEST(WatchList, EachBookOnceInItsOrderAndASaveKilledHalfwayLeavesTheOldList)
     RemoveWatchList(path);
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_NO_THROW(RemoveWatchList(path));
+}
+
+TEST(WatchSelection, AListLargerThanTheBudgetIsCoveredOverRunsEachPairOnce)
+{
+    const QDateTime start(QDate(2026, 12, 13), QTime(6, 0), Qt::UTC);
+    std::vector<TWatchPair> pairs;
+    for (int book = 0; book < 500; ++book) {
+        for (const char* library : {"三鷹", "品川", "調布"})
+            pairs.push_back({QString::number(book), QString::fromUtf8(library), {}});
+    }
+    // Three runs an hour apart, 1,000 requests each hour.
+    QSet<QString> asked;
+    std::vector<std::size_t> perRun;
+    for (int run = 0; run < 3; ++run) {
+        const QDateTime now = start.addSecs(3600 * run);
+        const std::vector<TWatchPair> chosen = PairsWithinBudget(pairs, 1000, now);
+        perRun.push_back(chosen.size());
+        for (const TWatchPair& pair : chosen) {
+            EXPECT_TRUE(!asked.contains(pair.library + pair.isbn)) << "asked twice: " << pair.isbn.toStdString();
+            asked.insert(pair.library + pair.isbn);
+        }
+        for (TWatchPair& pair : pairs) {
+            if (asked.contains(pair.library + pair.isbn) && !pair.lastChecked.isValid())
+                pair.lastChecked = now;
+        }
+    }
+    EXPECT_EQ(perRun, (std::vector<std::size_t>{1000, 500, 0}));
+    EXPECT_EQ(asked.size(), 1500);
+    // A day on, the pairs asked first are asked first again.
+    const std::vector<TWatchPair> nextDay = PairsWithinBudget(pairs, 2, start.addDays(1));
+    ASSERT_EQ(nextDay.size(), 2u);
+    EXPECT_EQ(nextDay.front().lastChecked, start);
+    EXPECT_EQ(IsbnsByLibrary(nextDay).value(QStringLiteral("三鷹")), QStringList{QStringLiteral("0")});
 }
