@@ -31,6 +31,8 @@ void TBookFacts::FillMissingFrom(const TBookFacts& other)
         CoverUrl = other.CoverUrl;
         CoverSource = other.CoverSource;
     }
+    if (RelatedIsbns.isEmpty())
+        RelatedIsbns = other.RelatedIsbns;
 }
 
 TBookData TBookFacts::ToBookData(const QString& isbn) const

@@ -3,6 +3,7 @@
 #include "results/book_data.h"
 
 #include <QString>
+#include <QStringList>
 
 // What a keyless source tells about one book, already in the forms the book
 // columns show: the title as given, the list price in yen as digits, the
@@ -24,6 +25,10 @@ struct TBookFacts
     QString Series = {};
     QString CoverUrl = {};
     QString CoverSource = {};
+    // Books the publisher names as related (openBD's member publishers), as
+    // ISBN-13: other editions among them, once NDL confirms the work. Not
+    // shown and not kept with the book's data.
+    QStringList RelatedIsbns = {};
 
     bool IsEmpty() const;
     bool HasPrice() const { return !Amount.isEmpty(); }

@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 #include <initializer_list>
 
@@ -140,6 +141,30 @@ bool IsRecordOf(const QJsonObject& record, const QString& asked)
     return named.isEmpty() || MatchingForm(named) == MatchingForm(asked);
 }
 
+// The related books a member publisher names (hanmoto.kanrenshoisbn, as a
+// text or a list): every valid ISBN in it, as ISBN-13, the book's own left
+// out. Whatever else the field holds is not guessed into an ISBN.
+QStringList RelatedIsbnsOf(const QJsonObject& record, const QString& asked)
+{
+    const QJsonValue related = Walk(record, {QLatin1StringView("hanmoto"), QLatin1StringView("kanrenshoisbn")});
+    QString text;
+    if (related.isArray()) {
+        for (const QJsonValue& entry : related.toArray())
+            text += TextOf(entry) + u' ';
+    } else {
+        text = TextOf(related);
+    }
+    static const QRegularExpression candidate(QStringLiteral("[0-9][0-9-]{8,15}[0-9Xx]"));
+    const QString own = Isbn13Form(asked);
+    QStringList isbns;
+    for (auto match = candidate.globalMatch(text); match.hasNext();) {
+        const QString isbn13 = ValidIsbn13(QString(match.next().captured()).remove(u'-'));
+        if (!isbn13.isEmpty() && isbn13 != own && !isbns.contains(isbn13))
+            isbns.append(isbn13);
+    }
+    return isbns;
+}
+
 } // namespace
 
 std::vector<std::optional<TBookFacts>> ParseOpenBdAnswer(const QByteArray& json, const QStringList& isbns)
@@ -178,6 +203,7 @@ std::vector<std::optional<TBookFacts>> ParseOpenBdAnswer(const QByteArray& json,
         found.CoverUrl = CoverOf(record);
         if (!found.CoverUrl.isEmpty())
             found.CoverSource = kCoverFromOpenBd;
+        found.RelatedIsbns = RelatedIsbnsOf(record, isbns[i]);
         facts[size_t(i)] = found;
     }
     return facts;

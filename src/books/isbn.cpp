@@ -7,11 +7,17 @@
 
 QString NormalizeIsbn(const QString& text)
 {
+    const auto kept = [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= u'0' && u <= u'9') || u == u'x' || u == u'X';
+    };
+    // Most lines of a list are an ISBN as it stands: shared, not copied.
+    if (!text.isEmpty() && std::all_of(text.cbegin(), text.cend(), kept))
+        return text;
     QString result;
     result.reserve(text.size());
     for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if ((u >= u'0' && u <= u'9') || u == u'x' || u == u'X')
+        if (kept(c))
             result += c;
     }
     return result;

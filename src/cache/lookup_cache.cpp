@@ -1,6 +1,10 @@
 #include "cache/lookup_cache.h"
 
 #include "cache/branches_text.h"
+#include "cache/cache_rows.h"
+#include "cache/cache_upkeep.h"
+#include "cache/cache_use_marker.h"
+#include "cache/upkeep_record.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +17,7 @@
 #include <QVariant>
 
 #include <atomic>
+#include <cstdlib>
 
 namespace {
 
@@ -68,7 +73,25 @@ const char* const kSchema[] = {
     " library TEXT NOT NULL, via INTEGER NOT NULL, origin TEXT NOT NULL, isbn TEXT NOT NULL,"
     " kind INTEGER NOT NULL, url TEXT, status TEXT,"
     " fetched INTEGER NOT NULL, PRIMARY KEY (library, via, origin, isbn)) WITHOUT ROWID",
+    UpkeepRecord::kSchema,
 };
+
+// The full check and the pruning are due again after this long.
+constexpr qint64 kUpkeepIntervalSecs = 24 * 3600;
+
+TCacheUpkeep::TTasks SizeFitting(qint64 now)
+{
+    TCacheUpkeep::TTasks tasks;
+    tasks.fitSize = true;
+    tasks.now = now;
+    return tasks;
+}
+
+bool IsDue(const std::optional<qint64>& lastDone, qint64 now)
+{
+    // A clock set back counts as a day gone by, or the work would wait for it.
+    return !lastDone || std::llabs(now - *lastDone) >= kUpkeepIntervalSecs;
+}
 
 struct TAddedColumn
 {
@@ -100,19 +123,80 @@ TLookupCache::TLookupCache(const QString& path, Clock clock, int busyTimeoutMs)
 {
     if (!clock_)
         clock_ = [] { return QDateTime::currentDateTimeUtc(); };
+    marker_ = std::make_unique<TCacheUseMarker>(path_);
+    leftBehind_ = marker_->LeftBehind();
+    upkeep_ = std::make_unique<TCacheUpkeep>(path_);
+    upkeep_->SetSizeLimit(kDefaultSizeLimit);
     Open(false);
 }
 
 TLookupCache::~TLookupCache()
 {
     Flush();
+    // The background work stops before the file is let go; the marker goes
+    // last, as the sign of a clean close.
+    upkeep_.reset();
     if (QSqlDatabase::contains(connection_)) {
         QSqlDatabase::database(connection_, false).close();
         QSqlDatabase::removeDatabase(connection_);
     }
+    marker_.reset();
 }
 
-QString TLookupCache::TakeProblem() { return std::exchange(problem_, QString()); }
+QString TLookupCache::TakeProblem()
+{
+    FollowUpkeep();
+    return std::exchange(problem_, QString());
+}
+
+void TLookupCache::SetSizeLimit(qint64 bytes)
+{
+    upkeep_->SetSizeLimit(bytes);
+    if (usable_ && SizeOnDisk() > bytes)
+        upkeep_->Request(SizeFitting(Now()));
+}
+
+qint64 TLookupCache::SizeLimit() const { return upkeep_->SizeLimit(); }
+
+void TLookupCache::WaitForUpkeep() { upkeep_->WaitUntilIdle(); }
+
+void TLookupCache::SetQuietBeforePruning(std::chrono::milliseconds quiet)
+{
+    upkeep_->SetQuietBeforePruning(quiet);
+}
+
+void TLookupCache::RequestUpkeep()
+{
+    const QSqlDatabase db = QSqlDatabase::database(connection_, false);
+    const qint64 now = Now();
+    upkeepRequestedAt_ = now;
+    TCacheUpkeep::TTasks tasks;
+    tasks.now = now;
+    // A program that ended without closing the file may have left it torn.
+    tasks.check = !leftBehind_.isEmpty() || IsDue(UpkeepRecord::LastDone(db, UpkeepRecord::kChecked), now);
+    tasks.leftBehind = std::exchange(leftBehind_, QStringList());
+    tasks.pruneExpired = IsDue(UpkeepRecord::LastDone(db, UpkeepRecord::kPruned), now);
+    tasks.fitSize = SizeOnDisk() > upkeep_->SizeLimit();
+    upkeep_->Request(tasks);
+}
+
+void TLookupCache::FollowUpkeep()
+{
+    if (!upkeep_->TakeDamage())
+        return;
+    // The check found what the open could not see. The file is let go here,
+    // on the thread of this connection, and set aside as at an open; the
+    // answers not yet written go into the new one.
+    auto books = std::move(pendingBooks_);
+    auto holdings = std::move(pendingHoldings_);
+    usable_ = false;
+    SetAside();
+    Open(true);
+    if (usable_) {
+        pendingBooks_ = std::move(books);
+        pendingHoldings_ = std::move(holdings);
+    }
+}
 
 void TLookupCache::Fail(const QString& problem)
 {
@@ -144,7 +228,10 @@ void TLookupCache::Open(bool afterSettingAside)
             return;
         }
     }
-    if (Prepare() != TPrepared::Damaged)
+    const TPrepared prepared = Prepare();
+    if (prepared == TPrepared::Ready)
+        RequestUpkeep();
+    if (prepared != TPrepared::Damaged)
         return;
     if (afterSettingAside) {
         Fail(QStringLiteral("キャッシュ「%1」を作り直せません。").arg(path_));
@@ -172,11 +259,16 @@ TLookupCache::TPrepared TLookupCache::Prepare()
         }
         return false;
     };
-    if (!run(QStringLiteral("PRAGMA journal_mode=WAL")) || !run(QStringLiteral("PRAGMA synchronous=NORMAL"))
-        || !run(QStringLiteral("PRAGMA quick_check")))
+    // No statement here reads more than the file's first pages, so opening
+    // costs the same at any size; the full check runs in the background.
+    // A new file is made so that its free pages can be given back without
+    // rebuilding it; the setting writes, so it is made only then.
+    if (!run(QStringLiteral("SELECT count(*) FROM sqlite_master")))
         return outcome;
-    if (!query.next() || query.value(0).toString() != u"ok")
-        return TPrepared::Damaged;
+    const bool fresh = query.next() && query.value(0).toInt() == 0;
+    if ((fresh && !run(QStringLiteral("PRAGMA auto_vacuum=INCREMENTAL"))) || !run(QStringLiteral("PRAGMA journal_mode=WAL"))
+        || !run(QStringLiteral("PRAGMA synchronous=NORMAL")))
+        return outcome;
     for (const char* statement : kSchema) {
         if (!run(QString::fromLatin1(statement)))
             return outcome;
@@ -207,19 +299,21 @@ void TLookupCache::SetAside()
     QFile::rename(path_, aside);
     QFile::remove(path_ + QStringLiteral("-wal"));
     QFile::remove(path_ + QStringLiteral("-shm"));
+    // Those who ended badly are told of by the file set aside.
+    TCacheUseMarker::Forget(std::exchange(leftBehind_, QStringList()));
     problem_ = QStringLiteral("キャッシュが壊れていたため、「%1」として退避し、新しく作りました。").arg(aside);
 }
 
 QHash<QString, TLookupCache::TBookEntry> TLookupCache::FreshBooks(const TSourceKey& source,
                                                                   const QStringList& isbns)
 {
+    FollowUpkeep();
     QHash<QString, TBookEntry> fresh;
     if (!usable_)
         return fresh;
     QSqlQuery query(QSqlDatabase::database(connection_, false));
-    query.prepare(QStringLiteral("SELECT title, amount, published, rank, url, fetched,"
-                                 " author, publisher, volume, edition, series, cover, cover_source FROM books"
-                                 " WHERE source = ? AND origin = ? AND isbn = ? AND fetched >= ?"));
+    query.prepare(QStringLiteral("SELECT %1 FROM books WHERE source = ? AND origin = ? AND isbn = ? AND fetched >= ?")
+                      .arg(BookRowColumns()));
     const qint64 oldest = Now() - Freshness::kBookData.count();
     for (const QString& isbn : isbns) {
         query.addBindValue(Text(source.name));
@@ -230,24 +324,8 @@ QHash<QString, TLookupCache::TBookEntry> TLookupCache::FreshBooks(const TSourceK
             Fail(QStringLiteral("キャッシュを読めません: %1").arg(query.lastError().text()));
             return {};
         }
-        if (!query.next())
-            continue;
-        TBookEntry entry;
-        entry.book.Isbn = isbn;
-        entry.book.Title = query.value(0).toString();
-        entry.book.Amount = query.value(1).toString();
-        entry.book.PublicationDate = query.value(2).toString();
-        entry.book.SalesRank = query.value(3).toString();
-        entry.book.DetailPageUrl = query.value(4).toString();
-        entry.fetched = QDateTime::fromSecsSinceEpoch(query.value(5).toLongLong(), Qt::UTC);
-        entry.book.Author = query.value(6).toString();
-        entry.book.Publisher = query.value(7).toString();
-        entry.book.Volume = query.value(8).toString();
-        entry.book.Edition = query.value(9).toString();
-        entry.book.Series = query.value(10).toString();
-        entry.book.CoverUrl = query.value(11).toString();
-        entry.book.CoverSource = query.value(12).toString();
-        fresh.insert(isbn, entry);
+        if (query.next())
+            fresh.insert(isbn, BookEntryFromRow(query, 0, isbn));
     }
     return fresh;
 }
@@ -255,12 +333,13 @@ QHash<QString, TLookupCache::TBookEntry> TLookupCache::FreshBooks(const TSourceK
 QHash<QString, TLookupCache::THoldingEntry> TLookupCache::FreshHoldings(const TLibraryKey& library,
                                                                         const QStringList& isbns)
 {
+    FollowUpkeep();
     QHash<QString, THoldingEntry> fresh;
     if (!usable_)
         return fresh;
     QSqlQuery query(QSqlDatabase::database(connection_, false));
-    query.prepare(QStringLiteral("SELECT kind, url, status, fetched, branches FROM holdings"
-                                 " WHERE library = ? AND via = ? AND origin = ? AND isbn = ?"));
+    query.prepare(QStringLiteral("SELECT %1 FROM holdings WHERE library = ? AND via = ? AND origin = ? AND isbn = ?")
+                      .arg(HoldingRowColumns()));
     const qint64 now = Now();
     for (const QString& isbn : isbns) {
         query.addBindValue(Text(library.name));
@@ -273,19 +352,8 @@ QHash<QString, TLookupCache::THoldingEntry> TLookupCache::FreshHoldings(const TL
         }
         if (!query.next())
             continue;
-        const int kind = query.value(0).toInt();
-        if (kind != int(TLibraryAnswer::TKind::Found) && kind != int(TLibraryAnswer::TKind::NotHeld))
-            continue;
-        THoldingEntry entry;
-        entry.answer.Kind = TLibraryAnswer::TKind(kind);
-        entry.answer.Url = query.value(1).toString();
-        entry.answer.Status = query.value(2).toString();
-        entry.answer.Branches = BranchesFromText(query.value(4).toString());
-        const qint64 fetched = query.value(3).toLongLong();
-        if (fetched < now - Freshness::OfHolding(library.via, entry.answer.Kind).count())
-            continue;
-        entry.fetched = QDateTime::fromSecsSinceEpoch(fetched, Qt::UTC);
-        fresh.insert(isbn, entry);
+        if (const auto entry = HoldingEntryFromRow(query, 0, library.via, now))
+            fresh.insert(isbn, *entry);
     }
     return fresh;
 }
@@ -305,6 +373,14 @@ void TLookupCache::PutHolding(const TLibraryKey& library, const QString& isbn, c
 
 void TLookupCache::Flush()
 {
+    FollowUpkeep();
+    // A search flushes every few seconds: the file is compacted only when
+    // that has stopped.
+    upkeep_->NoteActivity();
+    if (usable_ && Now() - upkeepRequestedAt_ >= kUpkeepIntervalSecs)
+        RequestUpkeep();
+    if (usable_ && SizeOnDisk() > upkeep_->SizeLimit())
+        upkeep_->Request(SizeFitting(Now()));
     if (!usable_ || (pendingBooks_.empty() && pendingHoldings_.empty()))
         return;
     QSqlDatabase db = QSqlDatabase::database(connection_, false);
@@ -353,6 +429,7 @@ void TLookupCache::Flush()
 
 void TLookupCache::Clear()
 {
+    FollowUpkeep();
     pendingBooks_.clear();
     pendingHoldings_.clear();
     if (!usable_)

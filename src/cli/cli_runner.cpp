@@ -152,8 +152,10 @@ int RunCliSearch(const TCliOptions& options)
     // Made before the driver, so that it outlives it: the driver's last act
     // is to write what the search learnt into it.
     std::unique_ptr<TLookupCache> cache;
-    if (!options.noCache)
+    if (!options.noCache) {
         cache = std::make_unique<TLookupCache>(DefaultLookupCachePath());
+        cache->SetSizeLimit(qint64(config.GetCacheSizeLimitMb()) * 1024 * 1024);
+    }
     TSearchDriver driver(config, table, frontEnd);
     driver.SetLookupCache(cache.get());
     if (options.noAmazon)

@@ -12,7 +12,9 @@
 #include <algorithm>
 
 TAppConfig::TAppConfig()
-    : ndlIntervalMs_(SettingsKeys::kDefaultNdlIntervalMs), libraries_(std::make_unique<TLibraryList>(endpoints_))
+    : ndlIntervalMs_(SettingsKeys::kDefaultNdlIntervalMs),
+      cacheSizeLimitMb_(SettingsKeys::kDefaultCacheSizeLimitMb),
+      libraries_(std::make_unique<TLibraryList>(endpoints_))
 {
     proxy_.server = SettingsKeys::kDefaultProxyServer;
     proxy_.port = SettingsKeys::kDefaultProxyPort;
@@ -31,6 +33,11 @@ QString StoredCalilLibrary(const TLibraryRecord& record)
 }
 
 qint32 AllowedNdlInterval(qint32 intervalMs) { return std::max(intervalMs, SettingsKeys::kMinNdlIntervalMs); }
+
+qint32 AllowedCacheSizeLimit(qint32 megabytes)
+{
+    return std::clamp(megabytes, SettingsKeys::kMinCacheSizeLimitMb, SettingsKeys::kMaxCacheSizeLimitMb);
+}
 
 void RegisterStoredCalilLibraries(TLibraryList& libraries, const QString& stored)
 {
@@ -83,6 +90,7 @@ void TAppConfig::Load(const QString& fileName)
     bookDataSource_ = BookDataSourceFromIniValue(ini.ReadString(kBookData, kSource, QString()));
     ndlIntervalMs_ = AllowedNdlInterval(ini.ReadInteger(kBookData, kNdlIntervalMs, kDefaultNdlIntervalMs));
     bookPaneShown_ = ini.ReadBool(kView, kBookPane, true);
+    cacheSizeLimitMb_ = AllowedCacheSizeLimit(ini.ReadInteger(kCache, kCacheSizeLimitMb, kDefaultCacheSizeLimitMb));
     endpoints_.ClearOverrides();
     for (const QString& key : ini.KeyNames(kEndpoints)) {
         for (const QString& known : TEndpoints::Defaults().keys()) {
@@ -137,6 +145,10 @@ void TAppConfig::Save(const QString& fileName) const
         ini.DeleteKey(kView, kBookPane);
     else
         ini.WriteBool(kView, kBookPane, false);
+    if (cacheSizeLimitMb_ == kDefaultCacheSizeLimitMb)
+        ini.DeleteKey(kCache, kCacheSizeLimitMb);
+    else
+        ini.WriteInteger(kCache, kCacheSizeLimitMb, cacheSizeLimitMb_);
     lock.unlock();
 
     ini.SaveToFile(fileName);
@@ -181,6 +193,9 @@ void TAppConfig::SetNdlIntervalMs(qint32 intervalMs) { std::unique_lock lock(mut
 
 bool TAppConfig::GetBookPaneShown() const { std::unique_lock lock(mutex_); return bookPaneShown_; }
 void TAppConfig::SetBookPaneShown(bool shown) { std::unique_lock lock(mutex_); bookPaneShown_ = shown; }
+
+qint32 TAppConfig::GetCacheSizeLimitMb() const { std::unique_lock lock(mutex_); return cacheSizeLimitMb_; }
+void TAppConfig::SetCacheSizeLimitMb(qint32 megabytes) { std::unique_lock lock(mutex_); cacheSizeLimitMb_ = AllowedCacheSizeLimit(megabytes); }
 
 QStringList TAppConfig::GetLibraryNames() const { std::unique_lock lock(mutex_); return libraryNames_; }
 void TAppConfig::SetLibraryNames(const QStringList& names) { std::unique_lock lock(mutex_); libraryNames_ = names; }

@@ -100,6 +100,11 @@ public:
     bool GetBookPaneShown() const;
     void SetBookPaneShown(bool shown);
 
+    // The most the lookup cache's file may take, in MB; kept within the
+    // bounds the settings allow.
+    qint32 GetCacheSizeLimitMb() const;
+    void SetCacheSizeLimitMb(qint32 megabytes);
+
     // The registry of backends; owned by this object.
     TLibraryList* GetLibraryList() const { return libraries_.get(); }
     // Read at load, never written back by the program; read-only afterwards.
@@ -115,6 +120,7 @@ private:
     TBookDataSource bookDataSource_ = TBookDataSource::Amazon;
     qint32 ndlIntervalMs_;
     bool bookPaneShown_ = true;
+    qint32 cacheSizeLimitMb_;
     TEndpoints endpoints_;
     std::unique_ptr<TLibraryList> libraries_;
 };

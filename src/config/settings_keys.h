@@ -41,6 +41,15 @@ inline constexpr qint32 kMinNdlIntervalMs = 200;
 inline const QString kView = QStringLiteral("VIEW");
 inline const QString kBookPane = QStringLiteral("BookPane");
 
+// The lookup cache's size limit in MB, set on the settings dialog's cache
+// page: written only when it is not the default.
+inline const QString kCache = QStringLiteral("CACHE");
+inline const QString kCacheSizeLimitMb = QStringLiteral("SizeLimitMB");
+inline constexpr qint32 kDefaultCacheSizeLimitMb = 200;
+// A limit below this would leave the cache nothing to keep.
+inline constexpr qint32 kMinCacheSizeLimitMb = 10;
+inline constexpr qint32 kMaxCacheSizeLimitMb = 100000;
+
 // Read at load to point catalogues or the bookseller elsewhere; never written.
 inline const QString kEndpoints = QStringLiteral("ENDPOINTS");
 

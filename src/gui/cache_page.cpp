@@ -1,13 +1,16 @@
 #include "gui/cache_page.h"
 
 #include "cache/lookup_cache.h"
+#include "config/settings_keys.h"
 
 #include <QLabel>
 #include <QLocale>
+#include <QHBoxLayout>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
-TCachePage::TCachePage(TLookupCache& cache, QWidget* parent) : QWidget(parent), cache_(cache)
+TCachePage::TCachePage(TLookupCache& cache, qint32 sizeLimitMb, QWidget* parent) : QWidget(parent), cache_(cache)
 {
     auto* layout = new QVBoxLayout(this);
     auto* about = new QLabel(
@@ -22,8 +25,25 @@ TCachePage::TCachePage(TLookupCache& cache, QWidget* parent) : QWidget(parent), 
     LabelSize->setTextFormat(Qt::PlainText);
     BtnClear = new QPushButton(QStringLiteral("キャッシュを空にする"), this);
     BtnClear->setAutoDefault(false);
+    SpinSizeLimit = new QSpinBox(this);
+    SpinSizeLimit->setRange(SettingsKeys::kMinCacheSizeLimitMb, SettingsKeys::kMaxCacheSizeLimitMb);
+    SpinSizeLimit->setSuffix(QStringLiteral(" MB"));
+    SpinSizeLimit->setValue(sizeLimitMb);
+    auto* limitLabel = new QLabel(QStringLiteral("大きさの上限(&L):"), this);
+    limitLabel->setBuddy(SpinSizeLimit);
+    auto* limitRow = new QHBoxLayout;
+    limitRow->addWidget(limitLabel);
+    limitRow->addWidget(SpinSizeLimit);
+    limitRow->addStretch(1);
+    auto* keeping = new QLabel(QStringLiteral("上限を超えると古い結果から消します。新しさの期限を30日過ぎた結果も、"
+                                              "検索の邪魔をしないよう裏で消します。"),
+                               this);
+    keeping->setWordWrap(true);
+    keeping->setTextFormat(Qt::PlainText);
     layout->addWidget(about);
     layout->addWidget(LabelSize);
+    layout->addLayout(limitRow);
+    layout->addWidget(keeping);
     layout->addWidget(BtnClear, 0, Qt::AlignLeft);
     layout->addStretch(1);
     connect(BtnClear, &QPushButton::clicked, this, &TCachePage::Clear);

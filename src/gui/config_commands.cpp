@@ -1,5 +1,7 @@
 #include "gui/config_commands.h"
 
+#include "gui/cache_page.h"
+#include "cache/lookup_cache.h"
 #include "config/app_config.h"
 #include "config/settings_keys.h"
 #include "gui/form_config_general.h"
@@ -10,16 +12,20 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QSpinBox>
 
 void ActionConfigGeneralExecute(QWidget* owner, TAppConfig& config, TLookupCache* cache)
 {
     TFormConfigGeneral form(owner);
     form.SetConfig(config);
     if (cache != nullptr)
-        form.AddCachePage(*cache);
+        form.AddCachePage(*cache, config.GetCacheSizeLimitMb());
     form.AddWatchPage();
-    if (form.exec() == QDialog::Accepted)
-        ApplyConfigGeneral(form, config);
+    if (form.exec() != QDialog::Accepted)
+        return;
+    ApplyConfigGeneral(form, config);
+    if (cache != nullptr)
+        cache->SetSizeLimit(qint64(config.GetCacheSizeLimitMb()) * 1024 * 1024);
 }
 
 namespace {
@@ -47,6 +53,8 @@ void ApplyConfigGeneral(const TFormConfigGeneral& form, TAppConfig& config)
     config.SetProxySettings(proxy);
     config.SetCalilAppKey(TrimBlanks(OneLine(form.EditCalilAppKey)));
     config.SetBookDataSource(form.SelectedBookDataSource());
+    if (form.PageCache != nullptr)
+        config.SetCacheSizeLimitMb(form.PageCache->SpinSizeLimit->value());
 }
 
 bool ActionConfigLibraryExecute(QWidget* owner, TAppConfig& config)

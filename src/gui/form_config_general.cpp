@@ -197,9 +197,10 @@ TBookDataSource TFormConfigGeneral::SelectedBookDataSource() const
     return TBookDataSource::Amazon;
 }
 
-void TFormConfigGeneral::AddCachePage(TLookupCache& cache)
+void TFormConfigGeneral::AddCachePage(TLookupCache& cache, qint32 sizeLimitMb)
 {
-    PageControl1->addTab(new TCachePage(cache), QStringLiteral("キャッシュ"));
+    PageCache = new TCachePage(cache, sizeLimitMb);
+    PageControl1->addTab(PageCache, QStringLiteral("キャッシュ"));
 }
 
 void TFormConfigGeneral::AddWatchPage()

@@ -12,6 +12,7 @@ class QPushButton;
 class QRadioButton;
 class QTabWidget;
 class TAppConfig;
+class TCachePage;
 class TLookupCache;
 
 // "全般設定": the bookseller's key pair, the HTTP proxy, who fills the book
@@ -32,8 +33,11 @@ public:
     // Fills the edits from the settings; the proxy edits are enabled by the
     // check box afterwards, so they show the stored values even when unused.
     void SetConfig(const TAppConfig& config);
-    // Adds the page on remembered answers, for the cache the window uses.
-    void AddCachePage(TLookupCache& cache);
+    // Adds the page on remembered answers, for the cache the window uses,
+    // showing the size limit of the settings.
+    void AddCachePage(TLookupCache& cache, qint32 sizeLimitMb);
+    // That page, once added.
+    TCachePage* PageCache = nullptr;
     // The daily watch: its timer, the last run.
     void AddWatchPage();
 

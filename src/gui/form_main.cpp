@@ -540,6 +540,7 @@ void TFormMain::CreateSearchDriver()
     });
     searchFrontEnd_->SetCacheProblemDisplay([this](const QString& text) { StatusBar1->showMessage(text); });
     lookupCache_ = std::make_unique<TLookupCache>(DefaultLookupCachePath());
+    lookupCache_->SetSizeLimit(qint64(config_.GetCacheSizeLimitMb()) * 1024 * 1024);
     searchDriver_ = std::make_unique<TSearchDriver>(config_, GridBooks->Table(), *searchFrontEnd_);
     searchDriver_->SetLookupCache(lookupCache_.get());
     connect(searchDriver_.get(), &TSearchDriver::CommandStateChanged, this, &TFormMain::FollowSearchState);

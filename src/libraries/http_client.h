@@ -1,11 +1,17 @@
 #pragma once
 
+#include "libraries/http_transfer.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <atomic>
 #include <chrono>
+#include <exception>
 #include <functional>
+#include <map>
+#include <memory>
+#include <vector>
 
 // The HTTP client of one worker: plain GETs (and form POSTs) that reuse one connection per
 // server (keep-alive), optionally through an HTTP proxy with Basic
@@ -19,13 +25,27 @@
 // ("サーバーがエラーを返しました (HTTP 404 Not Found)"). The error also keeps
 // its kind, the status and the answer's Retry-After. One client is used by
 // one thread at a time; only Abort() may be called from another thread.
+//
+// Several GETs may also run side by side, each on a connection of its own:
+// BeginGet() sends one and returns at once, TakeEnded() lets every request
+// under way go on and gives those that have ended.
 class THttpClient final
 {
 public:
-    static constexpr std::chrono::milliseconds kDefaultConnectTimeout{20'000};
-    static constexpr std::chrono::milliseconds kDefaultTotalTimeout{60'000};
-    static constexpr qint64 kDefaultMaxBodySize = 32 * 1024 * 1024;
-    static constexpr long kMaxRedirects = 5;
+    static constexpr std::chrono::milliseconds kDefaultConnectTimeout = kHttpConnectTimeout;
+    static constexpr std::chrono::milliseconds kDefaultTotalTimeout = kHttpTotalTimeout;
+    static constexpr qint64 kDefaultMaxBodySize = kHttpMaxBodySize;
+    static constexpr long kMaxRedirects = kHttpMaxRedirects;
+
+    using TRequestId = quint64;
+    // A request begun with BeginGet that has ended: its body, or the
+    // HttpError that Get would have raised.
+    struct TEnded
+    {
+        TRequestId id = 0;
+        QByteArray body;
+        std::exception_ptr error;
+    };
 
     THttpClient();
     ~THttpClient();
@@ -57,28 +77,43 @@ public:
     // accept.
     QByteArray Post(const QString& url, const QByteArray& body, const QByteArray& contentType);
 
-    // Ends the transfer in progress at once, and every later one, with an
+    // Sends a GET and returns at once; its end comes out of TakeEnded().
+    TRequestId BeginGet(const QString& url);
+    // Lets every request begun go on until at least one has ended, or until
+    // `wait` has passed, and gives the ended ones (none when none ended in
+    // time or none is under way).
+    std::vector<TEnded> TakeEnded(std::chrono::milliseconds wait);
+    // Begun and not yet taken.
+    int RequestsUnderWay() const { return int(underWay_.size()); }
+
+    // Ends the transfers in progress at once, and every later one, with an
     // HttpError. Safe to call from any thread while the client lives; used
     // when the program shuts down.
     void Abort();
     bool IsAborted() const { return aborted_.load(); }
 
 private:
-    struct Transfer;
-    void ApplyOptions(Transfer& transfer, const QByteArray& url, char* errorText);
-    int Perform(); // a CURLcode
+    struct TUnderWay
+    {
+        TRequestId id = 0;
+        std::unique_ptr<THttpTransfer> transfer;
+        bool inMulti = false;
+    };
+
+    // Lets libcurl work on every transfer and keeps those that ended.
+    bool Drive(int* running);
     // A GET without a body, a POST with one.
     QByteArray Send(const QString& url, const QByteArray* body, const QByteArray& contentType);
 
-    void* curl_ = nullptr;  // CURL*, one easy handle for every request
-    void* multi_ = nullptr; // CURLM*, owns the connections kept alive
+    THttpOptions options_;
+    std::unique_ptr<THttpTransfer> single_; // Get and Post, one after another
+    void* multi_ = nullptr;                 // CURLM*, owns the connections kept alive
     std::atomic<bool> aborted_{false};
-    QString proxyServer_;
-    int proxyPort_ = 0;
-    QString proxyUserName_;
-    QString proxyPassword_;
-    std::chrono::milliseconds connectTimeout_ = kDefaultConnectTimeout;
-    std::chrono::milliseconds totalTimeout_ = kDefaultTotalTimeout;
-    qint64 maxBodySize_ = kDefaultMaxBodySize;
     std::function<void()> reachObserver_;
+    // Side by side: under way by easy handle, ended with their CURLcode,
+    // and handles kept for the next requests.
+    std::map<void*, TUnderWay> underWay_;
+    std::vector<std::pair<void*, int>> ended_;
+    std::vector<std::unique_ptr<THttpTransfer>> spare_;
+    TRequestId nextId_ = 1;
 };

@@ -34,25 +34,38 @@ void TPoliteCaller::ThrowStopped() const
     throw HttpError(QStringLiteral("%1への問い合わせを中止しました").arg(manners_.name), HttpError::TKind::Cancelled);
 }
 
-void TPoliteCaller::Run(const std::function<void()>& request)
+qint64 TPoliteCaller::TakeTurn() const
 {
     // Without an interval there is no turn to wait for, whatever callers on
     // other clocks took before.
-    TRequestPacer* pacer = manners_.intervalMs > 0 ? &TRequestPacer::For(manners_.baseUrl) : nullptr;
+    if (manners_.intervalMs <= 0)
+        return clock_->NowMs();
+    return TRequestPacer::For(manners_.baseUrl).TakeTurn(manners_.intervalMs, *clock_);
+}
+
+std::optional<qint64> TPoliteCaller::RetryAt(const HttpError& error, int tries) const
+{
+    if (!AsksToWait(error) || tries >= kTries)
+        return std::nullopt;
+    const qint64 now = clock_->NowMs();
+    return now + RetryAfterMs(error.retryAfter(), now).value_or(kDefaultWaitsMs[size_t(std::max(tries, 1) - 1)]);
+}
+
+void TPoliteCaller::Run(const std::function<void()>& request)
+{
     for (int attempt = 1;; ++attempt) {
-        if ((stop_ && stop_()) || (pacer != nullptr && !pacer->WaitTurn(manners_.intervalMs, *clock_, stop_)))
+        if ((stop_ && stop_()) || !clock_->WaitUntil(TakeTurn(), stop_))
             ThrowStopped();
-        qint64 waitMs = 0;
+        qint64 resumeAt = 0;
         try {
             request();
             return;
         } catch (const HttpError& error) {
-            if (!AsksToWait(error) || attempt >= kTries)
+            const std::optional<qint64> retryAt = RetryAt(error, attempt);
+            if (!retryAt)
                 throw;
-            const qint64 now = clock_->NowMs();
-            waitMs = RetryAfterMs(error.retryAfter(), now).value_or(kDefaultWaitsMs[size_t(attempt - 1)]);
+            resumeAt = *retryAt;
         }
-        const qint64 resumeAt = clock_->NowMs() + waitMs;
         if (notice_)
             notice_(WaitingNotice(manners_.name, resumeAt));
         const bool waited = clock_->WaitUntil(resumeAt, stop_);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <type_traits>
 
+class HttpError;
 class TServiceClock;
 
 // How a live service wants to be asked.
@@ -57,6 +58,15 @@ public:
             return std::move(*result);
         }
     }
+
+    // For a caller that keeps several requests going at once and so cannot
+    // wait inside Call: it takes each request's turn with TakeTurn() and
+    // starts the request no sooner than the time given, and after a
+    // request failed with `error` on its `tries`-th try asks RetryAt() when
+    // to send it again, showing WaitingNotice() meanwhile. Nothing: the
+    // error stands (not a busy answer, or the tries are used up).
+    qint64 TakeTurn() const;
+    std::optional<qint64> RetryAt(const HttpError& error, int tries) const;
 
     // The notice shown while waiting until `resumeAtMs`.
     static QString WaitingNotice(const QString& serviceName, qint64 resumeAtMs);

@@ -20,15 +20,18 @@ TRequestPacer& TRequestPacer::For(const QString& baseUrl)
 
 bool TRequestPacer::WaitTurn(qint64 intervalMs, const TServiceClock& clock, const std::function<bool()>& stop)
 {
-    qint64 turnMs = 0;
-    {
-        // Turns are handed out in order under the lock; the waiting is done
-        // outside it, so that one waiter never holds up another's turn.
-        std::lock_guard lock(mutex_);
-        const qint64 now = clock.NowMs();
-        turnMs = started_ ? std::max(now, lastStartMs_ + std::max<qint64>(intervalMs, 0)) : now;
-        lastStartMs_ = turnMs;
-        started_ = true;
-    }
-    return clock.WaitUntil(turnMs, stop);
+    // The waiting is done outside the lock, so that one waiter never holds
+    // up another's turn.
+    return clock.WaitUntil(TakeTurn(intervalMs, clock), stop);
+}
+
+qint64 TRequestPacer::TakeTurn(qint64 intervalMs, const TServiceClock& clock)
+{
+    // Turns are handed out in order under the lock.
+    std::lock_guard lock(mutex_);
+    const qint64 now = clock.NowMs();
+    const qint64 turnMs = started_ ? std::max(now, lastStartMs_ + std::max<qint64>(intervalMs, 0)) : now;
+    lastStartMs_ = turnMs;
+    started_ = true;
+    return turnMs;
 }

@@ -21,6 +21,10 @@ public:
     // turn has come, false when `stop` said so first (the turn stays taken,
     // which only ever makes the next request wait longer).
     bool WaitTurn(qint64 intervalMs, const TServiceClock& clock, const std::function<bool()>& stop);
+    // Takes the next turn without waiting for it: the time on `clock` when
+    // the request may start. For callers that keep other requests going
+    // meanwhile.
+    qint64 TakeTurn(qint64 intervalMs, const TServiceClock& clock);
 
 private:
     std::mutex mutex_;

@@ -164,28 +164,42 @@ void TResultsTable::SetLibraryResult(const QString& isbn, const QString& result,
 void TResultsTable::SetLibraryAnswer(const QString& isbn, const TLibraryAnswer& answer,
                                      const QString& libraryName)
 {
+    const std::pair<QString, TLibraryAnswer> one{isbn, answer};
+    SetLibraryAnswers(libraryName, std::span(&one, 1));
+}
+
+void TResultsTable::SetLibraryAnswers(const QString& libraryName,
+                                      std::span<const std::pair<QString, TLibraryAnswer>> answers)
+{
     TCriticalSectionLock lock(lock_);
-    const std::optional<TIsbnRowIndex::Key> key = TIsbnRowIndex::KeyOfIsbn(isbn);
-    // Only the first row of a key in the current order: a repeated ISBN's
-    // lower rows keep empty library cells.
-    const qsizetype row = key ? index_.FirstRowOf(*key) : -1;
-    if (row < 0)
-        return;
-    TBookData& book = books_[size_t(row)];
-    const qsizetype answered = book.LibraryResults.size();
-    book.LibraryResults.insert(libraryName, answer);
-    const bool first = book.LibraryResults.size() > answered;
     const QStringList names = LibraryNames();
     const qsizetype library = names.indexOf(libraryName);
-    if (library >= 0) {
+    qsizetype first = std::numeric_limits<qsizetype>::max();
+    qsizetype last = -1;
+    for (const auto& [isbn, answer] : answers) {
+        const std::optional<TIsbnRowIndex::Key> key = TIsbnRowIndex::KeyOfIsbn(isbn);
+        // Only the first row of a key in the current order: a repeated ISBN's
+        // lower rows keep empty library cells.
+        const qsizetype row = key ? index_.FirstRowOf(*key) : -1;
+        if (row < 0)
+            continue;
+        TBookData& book = books_[size_t(row)];
+        const qsizetype answered = book.LibraryResults.size();
+        book.LibraryResults.insert(libraryName, answer);
+        if (library < 0)
+            continue;
         TRowStanding& standing = standings_[size_t(row)];
-        if (!first || !TakeFirstAnswer(standing, answer))
+        if (book.LibraryResults.size() == answered || !TakeFirstAnswer(standing, answer))
             standing = StandingOf(book, names);
-        const int column = firstLibraryColumn_ + int(library);
-        NotifyRecordsChanged(row, row, column, column);
-        if (ShowsAvailability())
-            NotifyRecordsChanged(row, row, kColumnAvailability, kColumnAvailability);
+        first = std::min(first, row);
+        last = std::max(last, row);
     }
+    if (last < 0)
+        return;
+    const int column = firstLibraryColumn_ + int(library);
+    NotifyRecordsChanged(first, last, column, column);
+    if (ShowsAvailability())
+        NotifyRecordsChanged(first, last, kColumnAvailability, kColumnAvailability);
 }
 
 void TResultsTable::SetBookDataFailure(const QString& isbn, const QString& message)

@@ -61,6 +61,9 @@ public:
     void SetLibraryResult(const QString& isbn, const QString& result, const QString& libraryName);
     // The same for an answer that may also be a failure or carry a status.
     void SetLibraryAnswer(const QString& isbn, const TLibraryAnswer& answer, const QString& libraryName);
+    // Many answers of one library (ISBN, answer), as each alone would land,
+    // announced as one change per column.
+    void SetLibraryAnswers(const QString& libraryName, std::span<const std::pair<QString, TLibraryAnswer>> answers);
     // A keyless source could not look the ISBN up: every row of its key
     // shows the failure marker in the book cells that hold no value yet.
     // Values already there stay.

@@ -7,20 +7,6 @@
 
 namespace {
 
-// The distinct keys worth a look: an empty key names no book.
-QStringList DistinctKeys(const QStringList& keys)
-{
-    QStringList distinct;
-    QSet<QString> seen;
-    for (const QString& key : keys) {
-        if (!key.isEmpty() && !seen.contains(key)) {
-            seen.insert(key);
-            distinct.append(key);
-        }
-    }
-    return distinct;
-}
-
 // The search key a delivered record belongs to, as the table matches it.
 std::optional<QString> SearchKeyOf(const QString& isbn)
 {
@@ -36,43 +22,71 @@ std::optional<QString> SearchKeyOf(const QString& isbn)
 
 TCacheSession::TCacheSession(TLookupCache* cache, TReading reading) : cache_(cache), reading_(reading) {}
 
-QStringList TCacheSession::BooksToAsk(const QStringList& keys, QList<TBookData>& fresh) const
+std::optional<TCacheReading> TCacheSession::Reading(const QStringList& libraryNames) const
 {
-    if (!Reads() || !bookSource_)
-        return keys;
-    const auto known = cache_->FreshBooks(*bookSource_, DistinctKeys(keys));
-    for (auto entry = known.cbegin(); entry != known.cend(); ++entry) {
-        TBookData book = entry->book;
-        book.BookDataFetched = entry->fetched;
-        fresh.append(book);
+    if (!Reads())
+        return std::nullopt;
+    TCacheReading reading{cache_->Path(), cache_->GetClock(), cache_->BusyTimeoutMs(), bookSource_, {}};
+    for (const QString& name : libraryNames) {
+        if (const auto asked = libraries_.constFind(name); asked != libraries_.cend())
+            reading.libraries.emplace_back(name, *asked);
     }
-    QStringList toAsk;
-    for (const QString& key : keys) {
-        if (!known.contains(key))
-            toAsk.append(key);
-    }
-    return toAsk;
+    return reading;
 }
 
-QStringList TCacheSession::HoldingsToAsk(const QString& library, const QStringList& keys,
-                                         QList<std::pair<QString, TLibraryAnswer>>& fresh) const
+QStringList TCacheSession::DistinctKeys(const QStringList& keys)
 {
-    const auto asked = libraries_.constFind(library);
-    if (!Reads() || asked == libraries_.cend())
-        return keys;
-    const auto known = cache_->FreshHoldings(*asked, DistinctKeys(keys));
-    QStringList toAsk;
+    QStringList distinct;
+    QSet<QString> seen;
+    seen.reserve(keys.size());
+    for (const QString& key : keys) {
+        if (!key.isEmpty() && !seen.contains(key)) {
+            seen.insert(key);
+            distinct.append(key);
+        }
+    }
+    return distinct;
+}
+
+TBooksFromCache TCacheSession::TakeBooks(const QStringList& keys,
+                                         const QHash<QString, TLookupCache::TBookEntry>& known)
+{
+    TBooksFromCache taken;
+    QHash<QString, qsizetype> placed; // key -> its record in `fresh`
     for (const QString& key : keys) {
         const auto entry = known.constFind(key);
         if (entry == known.cend()) {
-            toAsk.append(key);
+            taken.toAsk.append(key);
+            continue;
+        }
+        if (const auto at = placed.constFind(key); at != placed.cend()) {
+            ++taken.repeats[*at];
+            continue;
+        }
+        placed.insert(key, taken.fresh.size());
+        TBookData book = entry->book;
+        book.BookDataFetched = entry->fetched;
+        taken.fresh.append(book);
+        taken.repeats.append(1);
+    }
+    return taken;
+}
+
+THoldingsFromCache TCacheSession::TakeHoldings(const QStringList& keys,
+                                               const QHash<QString, TLookupCache::THoldingEntry>& known)
+{
+    THoldingsFromCache taken;
+    for (const QString& key : keys) {
+        const auto entry = known.constFind(key);
+        if (entry == known.cend()) {
+            taken.toAsk.append(key);
             continue;
         }
         TLibraryAnswer answer = entry->answer;
         answer.Fetched = entry->fetched;
-        fresh.append({key, answer});
+        taken.fresh.append({key, answer});
     }
-    return toAsk;
+    return taken;
 }
 
 void TCacheSession::RememberBooks(const QList<TBookData>& books)

@@ -33,10 +33,22 @@ const QString kNoResult = QStringLiteral("カーリルからこの本の結果�
 
 struct TCalilSearchThread::TSession
 {
-    QString id;
+    TCalilBlock block; // what its start asks
+    bool started = false;
+    QString id;        // Calil's name for it, once started
     QList<TPairKey> pending;
     qint64 startedAtMs = 0;
-    qint64 nextPollAtMs = 0;
+    // Its next request goes no sooner: the start at once, a poll the
+    // interval after the last answer, a request Calil was too busy for when
+    // Calil asks.
+    qint64 nextAtMs = 0;
+    // How often the request of the moment (the start, or the next poll)
+    // was sent.
+    int tries = 0;
+    std::optional<qint64> turnAtMs;
+    std::optional<THttpClient::TRequestId> underWay;
+
+    bool Over() const { return pending.isEmpty() && !underWay; }
 };
 
 TCalilSearchThread::TCalilSearchThread(TSearchDriver& driver, const TProxySettings& proxy)
@@ -143,35 +155,57 @@ void TCalilSearchThread::Search(THttpClient& client)
     const TServiceClock& clock = *settings_.clock;
     const auto stopped = [this] { return isInterruptionRequested(); };
 
+    // While the budget holds the next session back, the budget (a file every
+    // running copy shares) is asked again when that time has come or a
+    // session has closed, not at every nap.
+    std::optional<qint64> heldUntil;
+    size_t openWhenHeld = 0;
     while (!isInterruptionRequested()) {
-        const bool heldBack = StartSessions(client);
+        if (!heldUntil || clock.NowMs() >= *heldUntil || sessions_.size() < openWhenHeld) {
+            heldUntil.reset();
+            if (OpenSessions() && !queue_.empty()) {
+                try {
+                    heldUntil = budget_->TimeWhenLeft(queue_.front().Cost());
+                    openWhenHeld = sessions_.size();
+                } catch (const CalilBudgetError& error) {
+                    FailQueued(error.message());
+                }
+            }
+        }
         if (isInterruptionRequested() || (queue_.empty() && sessions_.empty()))
             break;
-        qint64 wakeAt = std::numeric_limits<qint64>::max();
-        if (heldBack) {
-            try {
-                wakeAt = budget_->TimeWhenLeft(queue_.front().Cost());
-            } catch (const CalilBudgetError& error) {
-                FailQueued(error.message());
-                continue;
-            }
-            ShowNotice(WaitingNotice(wakeAt));
-        } else {
-            ShowNotice(QString());
-        }
-        for (const auto& session : sessions_)
-            wakeAt = std::min(wakeAt, session->nextPollAtMs);
-        if (!clock.WaitUntil(wakeAt, stopped))
-            break;
-        const qint64 now = clock.NowMs();
+        SendDue(client);
+        const qint64 budgetAt = heldUntil.value_or(std::numeric_limits<qint64>::max());
+        ShowNotice(CurrentNotice(budgetAt));
+        qint64 wakeAt = budgetAt;
         for (const auto& session : sessions_) {
-            if (isInterruptionRequested())
-                break;
-            if (session->nextPollAtMs <= now)
-                Poll(client, *session);
+            if (!session->underWay && !session->pending.isEmpty())
+                wakeAt = std::min(wakeAt, session->turnAtMs.value_or(NextAtMs(*session)));
         }
-        std::erase_if(sessions_, [](const auto& session) { return session->pending.isEmpty(); });
+        if (client.RequestsUnderWay() > 0) {
+            // Short naps while requests are under way: a stop is seen at
+            // once, and a session due meanwhile is not held up.
+            constexpr qint64 kNapMs = 20;
+            const qint64 leftMs = std::min<qint64>(wakeAt - clock.NowMs(), kCalilPollIntervalMs);
+            const qint64 napMs = std::clamp<qint64>(clock.RealMsFor(leftMs), 0, kNapMs);
+            const std::vector<THttpClient::TEnded> ended = client.TakeEnded(std::chrono::milliseconds(napMs));
+            // Taken in the order of the sessions, as one request after the
+            // other would have been.
+            for (const auto& session : sessions_) {
+                for (const THttpClient::TEnded& end : ended) {
+                    if (session->underWay == end.id)
+                        Ended(*session, end);
+                }
+            }
+        } else if (!clock.WaitUntil(wakeAt, stopped)) {
+            break;
+        }
+        std::erase_if(sessions_, [](const auto& session) { return session->Over(); });
     }
+    // A stop never cuts a request short: what is under way ends as it
+    // would, and its answer is dropped.
+    while (client.RequestsUnderWay() > 0)
+        client.TakeEnded(std::chrono::milliseconds(1000));
     ShowNotice(QString());
 }
 
@@ -198,7 +232,7 @@ void TCalilSearchThread::ConfirmSystemIds(THttpClient& client)
     }
 }
 
-bool TCalilSearchThread::StartSessions(THttpClient& client)
+bool TCalilSearchThread::OpenSessions()
 {
     while (!queue_.empty() && int(sessions_.size()) < kMaxOpenSessions && !isInterruptionRequested()) {
         TCalilBlock next = queue_.front();
@@ -223,67 +257,110 @@ bool TCalilSearchThread::StartSessions(THttpClient& client)
         queue_.pop_front();
         for (auto block = rest.rbegin(); block != rest.rend(); ++block)
             queue_.push_front(*block);
-        Start(client, taken);
+        auto session = std::make_unique<TSession>();
+        session->block = taken;
+        for (const QString& isbn : taken.isbns) {
+            for (const QString& systemId : taken.systemIds)
+                session->pending.append({isbn, systemId});
+        }
+        session->nextAtMs = settings_.clock->NowMs();
+        sessions_.push_back(std::move(session));
     }
     return false;
 }
 
-void TCalilSearchThread::Start(THttpClient& client, const TCalilBlock& block)
+void TCalilSearchThread::SendDue(THttpClient& client)
 {
-    auto session = std::make_unique<TSession>();
-    for (const QString& isbn : block.isbns) {
-        for (const QString& systemId : block.systemIds)
-            session->pending.append({isbn, systemId});
-    }
-    const QString url = CalilCheckUrl(settings_.baseUrl, settings_.appKey, block.isbns, block.systemIds);
-    TCalilCheckAnswer answer;
-    try {
-        // Calil may have counted a request it answered as busy: asking
-        // again spends the pairs again, and waits for the budget like any
-        // other start when it cannot.
-        bool first = true;
-        const std::optional<QByteArray> body = caller_->Call([&]() -> std::optional<QByteArray> {
-            if (!std::exchange(first, false) && !SpendWhole(block.Cost()))
-                return std::nullopt;
-            return client.Get(url);
-        });
-        if (!body) {
-            queue_.push_front(block);
+    for (const auto& owned : sessions_) {
+        TSession& session = *owned;
+        if (isInterruptionRequested())
             return;
+        if (session.underWay || session.pending.isEmpty() || NextAtMs(session) > settings_.clock->NowMs())
+            continue;
+        if (!session.turnAtMs) {
+            // Calil may have counted a start it answered as busy: asking
+            // again spends the pairs again, and waits for the budget like
+            // any other start when it cannot.
+            if (!session.started && session.tries > 0) {
+                try {
+                    if (!SpendWhole(session.block.Cost())) {
+                        queue_.push_front(session.block);
+                        session.pending.clear();
+                        continue;
+                    }
+                } catch (const CalilBudgetError& error) {
+                    FailQueued(error.message(), session.pending);
+                    session.pending.clear();
+                    continue;
+                }
+            }
+            session.turnAtMs = caller_->TakeTurn();
         }
-        answer = ParseCalilCheckAnswer(*body);
-    } catch (const CalilBudgetError& error) {
-        FailQueued(error.message(), session->pending);
-        return;
-    } catch (const QuillmoorError& error) {
-        if (!isInterruptionRequested())
-            Fail(session->pending, RequestFailure(error.message()), true, FailureKindOf(error));
-        return;
+        if (*session.turnAtMs > settings_.clock->NowMs())
+            continue;
+        const QString url = session.started
+                                ? CalilPollUrl(settings_.baseUrl, settings_.appKey, session.id)
+                                : CalilCheckUrl(settings_.baseUrl, settings_.appKey, session.block.isbns,
+                                                session.block.systemIds);
+        session.turnAtMs.reset();
+        ++session.tries;
+        session.underWay = client.BeginGet(url);
     }
-    if (isInterruptionRequested())
-        return;
-    session->id = answer.session;
-    session->startedAtMs = settings_.clock->NowMs();
-    if (Take(answer, *session))
-        sessions_.push_back(std::move(session));
 }
 
-void TCalilSearchThread::Poll(THttpClient& client, TSession& session)
+void TCalilSearchThread::Ended(TSession& session, const THttpClient::TEnded& ended)
 {
+    session.underWay.reset();
+    if (isInterruptionRequested()) {
+        session.pending.clear();
+        return;
+    }
     TCalilCheckAnswer answer;
     try {
-        const QString url = CalilPollUrl(settings_.baseUrl, settings_.appKey, session.id);
-        answer = ParseCalilCheckAnswer(caller_->Call([&] { return client.Get(url); }));
-    } catch (const QuillmoorError& error) {
+        if (ended.error)
+            std::rethrow_exception(ended.error);
+        answer = ParseCalilCheckAnswer(ended.body);
+    } catch (const HttpError& error) {
+        if (const std::optional<qint64> retryAt = caller_->RetryAt(error, session.tries)) {
+            // Busy is Calil's word for every session of ours: none asks
+            // before then.
+            session.nextAtMs = *retryAt;
+            busyUntilMs_ = std::max(busyUntilMs_, *retryAt);
+            return;
+        }
         if (!isInterruptionRequested())
             Fail(session.pending, RequestFailure(error.message()), true, FailureKindOf(error));
         session.pending.clear();
         return;
-    }
-    if (isInterruptionRequested())
+    } catch (const QuillmoorError& error) {
+        Fail(session.pending, RequestFailure(error.message()), true, FailureKindOf(error));
+        session.pending.clear();
         return;
+    }
+    session.tries = 0;
+    if (!session.started) {
+        session.started = true;
+        session.id = answer.session;
+        session.startedAtMs = settings_.clock->NowMs();
+    }
     if (!Take(answer, session))
         session.pending.clear();
+}
+
+qint64 TCalilSearchThread::NextAtMs(const TSession& session) const
+{
+    return std::max(session.nextAtMs, busyUntilMs_);
+}
+
+QString TCalilSearchThread::CurrentNotice(qint64 budgetAtMs) const
+{
+    // A busy Calil is told first: it holds back what runs, the budget only
+    // what is still to start.
+    if (busyUntilMs_ > settings_.clock->NowMs())
+        return TPoliteCaller::WaitingNotice(kCalilServiceName, busyUntilMs_);
+    if (budgetAtMs != std::numeric_limits<qint64>::max())
+        return WaitingNotice(budgetAtMs);
+    return QString();
 }
 
 bool TCalilSearchThread::Take(const TCalilCheckAnswer& answer, TSession& session)
@@ -331,7 +408,7 @@ bool TCalilSearchThread::Take(const TCalilCheckAnswer& answer, TSession& session
     }
     // Counted from the answer, so that two requests of a session never come
     // closer than the interval, however long one took.
-    session.nextPollAtMs = now + kCalilPollIntervalMs;
+    session.nextAtMs = now + kCalilPollIntervalMs;
     return true;
 }
 

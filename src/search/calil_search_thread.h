@@ -1,6 +1,7 @@
 #pragma once
 
 #include "calil/calil_session_plan.h"
+#include "libraries/http_client.h"
 #include "pacing/polite_caller.h"
 #include "results/library_answer.h"
 #include "search/lookup_failure_kind.h"
@@ -54,17 +55,23 @@ struct TCalilSearchSettings
 
 // Asks Calil about every ISBN in every library that goes through Calil: one
 // worker for all of them. It packs the ISBN x system pairs into sessions of
-// at most 100, starts as many as the hourly budget allows (a few at a time),
-// polls each session no sooner than 2 s after its last answer until Calil
-// says it is done, and delivers every pair as it completes, through the same
-// path as the catalogue workers. When the budget is spent it says until when
-// it waits, keeps polling what runs, and goes on when requests are free
-// again; when the count cannot be kept where every running copy sees it,
-// what is still to be asked fails, told once. Every request goes through a
-// polite caller: a busy Calil (429, 503) is waited for and asked again, and
-// a start asked again counts toward the hour again. A failed request is
-// reported once and every pair it carried is delivered as a failure; so are
-// the pairs of a session that still runs after kCalilSessionLimitMs.
+// at most 100, starts as many as the hourly budget allows (at most
+// kMaxOpenSessions at once), polls each session no sooner than 2 s after its
+// last answer until Calil says it is done, and delivers every pair as it
+// completes, through the same path as the catalogue workers. The sessions
+// run side by side: each has at most one request under way, and the
+// requests of all of them are in flight together on the worker's client, so
+// that ten sessions take the time of one. When the budget is spent it says
+// until when it waits, keeps polling what runs, and goes on when requests
+// are free again; when the count cannot be kept where every running copy
+// sees it, what is still to be asked fails, told once. Every request goes
+// through a polite caller: a busy Calil (429, 503) is waited for, by every
+// session, and asked again, and a start asked again counts toward the hour
+// again. A failed request is reported once and every pair it
+// carried is delivered as a failure; so are the pairs of a session that
+// still runs after kCalilSessionLimitMs. A stop sends nothing more; the
+// requests under way are let finish, as every worker's are, and their
+// answers dropped.
 class TCalilSearchThread final : public TSearchWorker
 {
     Q_OBJECT
@@ -74,8 +81,8 @@ public:
     static inline const QString kSourceName = QStringLiteral("カーリル");
     // The reason of the pairs of a session given up.
     static inline const QString kUnfinished = QStringLiteral("カーリルの応答が終わりませんでした");
-    // Sessions open at once: enough to run a search in parallel, few
-    // enough to stay polite.
+    // Sessions open at once, and so requests in flight at once: enough to
+    // run a search in parallel, few enough to stay polite.
     static constexpr int kMaxOpenSessions = 10;
 
     TCalilSearchThread(TSearchDriver& driver, const TProxySettings& proxy);
@@ -99,13 +106,22 @@ private:
 
     void Search(THttpClient& client) override;
     void ConfirmSystemIds(THttpClient& client);
-    bool StartSessions(THttpClient& client);
-    void Start(THttpClient& client, const TCalilBlock& block);
+    // Opens sessions for what the budget allows; true when it holds the
+    // next one back.
+    bool OpenSessions();
+    // Sends the request of every session whose time has come.
+    void SendDue(THttpClient& client);
+    // Takes the end of a session's request.
+    void Ended(TSession& session, const THttpClient::TEnded& ended);
     // Spends the whole cost or nothing.
     bool SpendWhole(int cost);
-    void Poll(THttpClient& client, TSession& session);
     // Takes what the answer completes; false when the session is over.
     bool Take(const TCalilCheckAnswer& answer, TSession& session);
+    // When the session's next request may go.
+    qint64 NextAtMs(const TSession& session) const;
+    // Whether someone must be told that Calil or the budget holds the
+    // search back, and until when.
+    QString CurrentNotice(qint64 budgetAtMs) const;
     void Fail(const QList<std::pair<QString, QString>>& pairs, const QString& message, bool report,
               TLookupFailureKind kind = TLookupFailureKind::Other);
     // The budget cannot be kept: nothing more is started, and every pair
@@ -128,5 +144,6 @@ private:
     std::unique_ptr<TCalilBudget> budget_;
     std::optional<TPoliteCaller> caller_;
     QString notice_;
+    qint64 busyUntilMs_ = 0; // Calil answered busy: nothing is sent before
     bool toldUnfinished_ = false;
 };

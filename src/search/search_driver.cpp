@@ -9,6 +9,7 @@
 #include "libraries/library_list.h"
 #include "results/results_table.h"
 #include "search/amazon_search_thread.h"
+#include "search/cache_read_thread.h"
 #include "search/library_search_thread.h"
 #include "search/main_thread_call.h"
 #include "search/search_front_end.h"
@@ -20,6 +21,20 @@
 #include <QTimer>
 
 #include <span>
+
+struct TSearchDriver::TSourceStarts
+{
+    QStringList keys;
+    TProxySettings proxy;
+    TBookDataSource source = TBookDataSource::None;
+    TBookDataSearchSettings bookData;
+    QHash<QString, const TBaseLib*> catalogues;
+    // The libraries asked through Calil that have something to ask, in the
+    // search's order, and those whose keys the cache has not told yet.
+    std::vector<TCalilLibrary> calil;
+    QSet<QString> calilUnread;
+    TCalilSearchSettings calilSettings;
+};
 
 TSearchDriver::TSearchDriver(TAppConfig& config, TResultsTable& table, TSearchFrontEnd& frontEnd,
                              QObject* parent)
@@ -93,61 +108,166 @@ void TSearchDriver::ActionIsbnFindExecute(const QStringList& memoLines, TCacheSe
     expected_ = 0;
     delivered_ = 0;
     failed_ = 0;
+    cacheReader_ = nullptr; // a stopped search's may still be ending
     // Old workers still winding down keep the reach of their own search.
     reach_ = std::make_shared<TSearchReach>(this, [this] { failureReports_.HostReached(); });
     failureReports_.StartSearch(reach_);
     StartCacheSession(reading, source, names);
 
-    // What the cache knows fresh is on screen at once; the rest is asked.
-    if (source != TBookDataSource::None) {
+    if (source != TBookDataSource::None)
         expected_ += int(keys.size());
-        QList<TBookData> known;
-        const QStringList toAsk = cacheSession_.BooksToAsk(keys, known);
-        table_.SetAmazonData(std::span<const TBookData>(known.constData(), std::size_t(known.size())));
-        delivered_ += int(keys.size() - toAsk.size());
-        if (!toAsk.isEmpty())
-            StartBookDataWorker(source, toAsk, proxy);
-    }
-    QStringList askedThroughCalil;
+    QStringList asked;
     QStringList withLendingStatus;
-    QHash<QString, QStringList> wantedFromCalil;
     for (const QString& name : names) {
         const bool throughCalil = config_.IsAskedThroughCalil(name);
         if (throughCalil)
             withLendingStatus.append(name);
-        const TBaseLib* library = libraries.value(name);
-        if (!throughCalil && library == nullptr)
+        if (!throughCalil && libraries.value(name) == nullptr)
             continue; // the settings keep only registered names
         expected_ += int(keys.size());
-        QList<std::pair<QString, TLibraryAnswer>> known;
-        const QStringList toAsk = cacheSession_.HoldingsToAsk(name, keys, known);
-        for (const auto& [isbn, answer] : std::as_const(known))
-            table_.SetLibraryAnswer(isbn, answer, name);
-        delivered_ += int(known.size());
-        if (toAsk.isEmpty())
-            continue;
-        if (throughCalil) {
-            askedThroughCalil.append(name);
-            if (toAsk.size() != keys.size())
-                wantedFromCalil.insert(name, toAsk);
-            continue;
-        }
-        auto worker = std::make_unique<TLibrarySearchThread>(*this, proxy);
-        worker->SetParameters(toAsk, *library);
-        StartWorker(std::move(worker));
+        asked.append(name);
     }
     table_.SetLibrariesWithLendingStatus(withLendingStatus);
-    if (!askedThroughCalil.isEmpty())
-        StartCalilWorker(keys, askedThroughCalil, proxy, wantedFromCalil);
+    PrepareStarts(keys, source, proxy, asked);
+
+    // What the cache knows fresh comes onto the screen as it is read, off
+    // this thread; each source is asked for the rest once it has been read.
+    if (std::optional<TCacheReading> toRead = cacheSession_.Reading(asked)) {
+        auto reader = std::make_unique<TCacheReadThread>(*this);
+        reader->SetParameters(keys, std::move(*toRead));
+        cacheReader_ = reader.get();
+        StartWorker(std::move(reader));
+    } else {
+        StartBookDataSource(keys);
+        for (const QString& name : std::as_const(asked))
+            StartLibrary(name, keys);
+    }
     Q_EMIT ProgressChanged(delivered_, expected_);
     if (running_.empty()) {
-        // Nothing to ask: no source chosen, or the cache knew it all.
+        // Nothing to ask and nothing to read: no source chosen.
         FlushCache();
         toRest();
         return;
     }
     if (cache_ != nullptr)
         flushTimer_.start();
+}
+
+void TSearchDriver::PrepareStarts(const QStringList& keys, TBookDataSource source, const TProxySettings& proxy,
+                                  const QStringList& libraryNames)
+{
+    // Taken now, as every worker takes its settings when the search starts:
+    // a change in the settings while the cache is read reaches the next one.
+    starts_ = std::make_unique<TSourceStarts>();
+    starts_->keys = keys;
+    starts_->proxy = proxy;
+    starts_->source = source;
+    const TEndpoints& endpoints = config_.GetEndpoints();
+    const std::shared_ptr<const TServiceClock> clock =
+        serviceClock_ ? serviceClock_ : std::make_shared<TServiceClock>();
+    if (source == TBookDataSource::OpenBd) {
+        starts_->bookData.openBdBaseUrl = endpoints.OpenBdBaseUrl();
+        starts_->bookData.ndlBaseUrl = endpoints.NdlBaseUrl();
+        starts_->bookData.ndlIntervalMs = config_.GetNdlIntervalMs();
+        starts_->bookData.clock = clock;
+    }
+    const TLibraryList& list = *config_.GetLibraryList();
+    for (const QString& name : libraryNames) {
+        if (!config_.IsAskedThroughCalil(name)) {
+            starts_->catalogues.insert(name, list.GetNameMap().value(name));
+            continue;
+        }
+        starts_->calilUnread.insert(name);
+        if (const TLibraryRecord* record = list.FindRecord(name))
+            starts_->calil.push_back({name, record->CalilSystemId, record->Prefecture, record->CalilSystemName, {}});
+    }
+    if (!starts_->calil.empty()) {
+        starts_->calilSettings.appKey = config_.GetCalilAppKey();
+        starts_->calilSettings.baseUrl = endpoints.CalilBaseUrl();
+        starts_->calilSettings.cacheFolder = DefaultCacheFolder();
+        starts_->calilSettings.clock = clock;
+    }
+}
+
+void TSearchDriver::StartBookDataSource(const QStringList& toAsk)
+{
+    if (shuttingDown_ || !starts_ || toAsk.isEmpty())
+        return;
+    switch (starts_->source) {
+    case TBookDataSource::Amazon: {
+        auto worker = std::make_unique<TAmazonSearchThread>(*this, starts_->proxy);
+        worker->SetParameters(toAsk, config_);
+        StartWorker(std::move(worker));
+        break;
+    }
+    case TBookDataSource::OpenBd: {
+        auto worker = std::make_unique<TBookDataSearchThread>(*this, starts_->proxy);
+        worker->SetParameters(toAsk, starts_->bookData);
+        StartWorker(std::move(worker));
+        break;
+    }
+    case TBookDataSource::None:
+        break;
+    }
+}
+
+void TSearchDriver::StartLibrary(const QString& libraryName, const QStringList& toAsk)
+{
+    if (shuttingDown_ || !starts_)
+        return;
+    if (const auto catalogue = starts_->catalogues.constFind(libraryName); catalogue != starts_->catalogues.cend()) {
+        if (toAsk.isEmpty())
+            return;
+        auto worker = std::make_unique<TLibrarySearchThread>(*this, starts_->proxy);
+        worker->SetParameters(toAsk, **catalogue);
+        StartWorker(std::move(worker));
+        return;
+    }
+    if (!starts_->calilUnread.remove(libraryName))
+        return;
+    std::vector<TCalilLibrary>& calil = starts_->calil;
+    // A library the cache knew all about is not asked; one it knew in part
+    // only for the rest.
+    if (toAsk.isEmpty()) {
+        std::erase_if(calil, [&](const TCalilLibrary& library) { return library.name == libraryName; });
+    } else if (toAsk.size() != starts_->keys.size()) {
+        for (TCalilLibrary& library : calil) {
+            if (library.name == libraryName)
+                library.onlyIsbns = QSet<QString>(toAsk.cbegin(), toAsk.cend());
+        }
+    }
+    // One worker asks Calil for every library that goes through it.
+    if (!starts_->calilUnread.isEmpty() || calil.empty())
+        return;
+    auto worker = std::make_unique<TCalilSearchThread>(*this, starts_->proxy);
+    worker->SetParameters(starts_->keys, std::exchange(calil, {}), starts_->calilSettings);
+    StartWorker(std::move(worker));
+}
+
+void TSearchDriver::DeliverCachedBooks(const QList<TBookData>& books, qsizetype answered)
+{
+    if (shuttingDown_)
+        return;
+    table_.SetAmazonData(std::span<const TBookData>(books.constData(), std::size_t(books.size())));
+    delivered_ += int(answered);
+    Q_EMIT ProgressChanged(delivered_, expected_);
+}
+
+void TSearchDriver::DeliverCachedHoldings(const QString& libraryName,
+                                          const QList<std::pair<QString, TLibraryAnswer>>& answers)
+{
+    if (shuttingDown_)
+        return;
+    table_.SetLibraryAnswers(libraryName, std::span(answers.constData(), std::size_t(answers.size())));
+    delivered_ += int(answers.size());
+    Q_EMIT ProgressChanged(delivered_, expected_);
+}
+
+void TSearchDriver::TellCacheProblem(const QString& problem)
+{
+    cacheSession_.LeaveAlone();
+    if (!shuttingDown_)
+        frontEnd_.ShowCacheProblem(problem);
 }
 
 void TSearchDriver::StartCacheSession(TCacheSession::TReading reading, TBookDataSource source,
@@ -183,32 +303,6 @@ void TSearchDriver::FlushCache()
         frontEnd_.ShowCacheProblem(problem);
 }
 
-void TSearchDriver::StartBookDataWorker(TBookDataSource source, const QStringList& keys,
-                                        const TProxySettings& proxy)
-{
-    switch (source) {
-    case TBookDataSource::Amazon: {
-        auto worker = std::make_unique<TAmazonSearchThread>(*this, proxy);
-        worker->SetParameters(keys, config_);
-        StartWorker(std::move(worker));
-        break;
-    }
-    case TBookDataSource::OpenBd: {
-        TBookDataSearchSettings settings;
-        settings.openBdBaseUrl = config_.GetEndpoints().OpenBdBaseUrl();
-        settings.ndlBaseUrl = config_.GetEndpoints().NdlBaseUrl();
-        settings.ndlIntervalMs = config_.GetNdlIntervalMs();
-        settings.clock = serviceClock_ ? serviceClock_ : std::make_shared<TServiceClock>();
-        auto worker = std::make_unique<TBookDataSearchThread>(*this, proxy);
-        worker->SetParameters(keys, std::move(settings));
-        StartWorker(std::move(worker));
-        break;
-    }
-    case TBookDataSource::None:
-        return;
-    }
-}
-
 void TSearchDriver::ActionIsbnSearchCancelExecute()
 {
     for (const auto& worker : running_)
@@ -223,6 +317,8 @@ void TSearchDriver::SearchThreadFinished(TSearchWorker* worker)
 {
     const auto found = std::find_if(running_.begin(), running_.end(),
                                     [worker](const auto& running) { return running.get() == worker; });
+    if (worker == cacheReader_)
+        cacheReader_ = nullptr;
     if (found != running_.end()) {
         finished_.push_back(std::move(*found));
         running_.erase(found);
@@ -319,29 +415,6 @@ void TSearchDriver::ShowSearchNotice(const QString& text)
 }
 
 void TSearchDriver::SetServiceClock(std::shared_ptr<const TServiceClock> clock) { serviceClock_ = std::move(clock); }
-
-void TSearchDriver::StartCalilWorker(const QStringList& keys, const QStringList& libraryNames,
-                                     const TProxySettings& proxy, const QHash<QString, QStringList>& wanted)
-{
-    std::vector<TCalilLibrary> libraries;
-    for (const QString& name : libraryNames) {
-        const TLibraryRecord* record = config_.GetLibraryList()->FindRecord(name);
-        if (record == nullptr)
-            continue;
-        TCalilLibrary library{name, record->CalilSystemId, record->Prefecture, record->CalilSystemName, {}};
-        if (const auto only = wanted.constFind(name); only != wanted.cend())
-            library.onlyIsbns = QSet<QString>(only->cbegin(), only->cend());
-        libraries.push_back(std::move(library));
-    }
-    TCalilSearchSettings settings;
-    settings.appKey = config_.GetCalilAppKey();
-    settings.baseUrl = config_.GetEndpoints().CalilBaseUrl();
-    settings.cacheFolder = DefaultCacheFolder();
-    settings.clock = serviceClock_ ? serviceClock_ : std::make_shared<TServiceClock>();
-    auto worker = std::make_unique<TCalilSearchThread>(*this, proxy);
-    worker->SetParameters(keys, std::move(libraries), std::move(settings));
-    StartWorker(std::move(worker));
-}
 
 void TSearchDriver::SetCommandState(bool find, bool clear, bool cancel)
 {

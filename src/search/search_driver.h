@@ -25,8 +25,11 @@ class TSearchWorker;
 
 // Turns the memo's lines into a running search and brings the commands back
 // to rest when it is over: one worker for the book columns (the bookseller's,
-// or the keyless sources') and one worker per selected library, all at once, each delivering into the results table on the main
-// thread. The window and the command line both drive searches through it.
+// or the keyless sources') and one worker per selected library, each
+// delivering into the results table on the main thread. With a cache to read,
+// a worker of its own reads it first, and each source starts as soon as the
+// reading has told which of its keys are left to ask; without, all start at
+// once. The window and the command line both drive searches through it.
 //
 // The three search commands are observable state: the window binds its
 // actions to them. Everything here runs on the main thread; workers reach
@@ -44,10 +47,11 @@ public:
     // Shuts down whatever still runs.
     ~TSearchDriver() override;
 
-    // "検索開始": builds the search list from the memo's lines, takes what
-    // the lookup cache knows fresh (unless told to read nothing from it) and
-    // starts the workers for the rest. A line that cannot be converted raises
-    // ConversionError after the commands have been put back to rest.
+    // "検索開始": builds the search list from the memo's lines, has what the
+    // lookup cache knows fresh read off this thread (unless told to read
+    // nothing from it) and asks the sources for the rest. A line that cannot
+    // be converted raises ConversionError after the commands have been put
+    // back to rest. A search that asks nobody ends with SearchFinished too.
     void ActionIsbnFindExecute(const QStringList& memoLines,
                                TCacheSession::TReading reading = TCacheSession::TReading::Fresh);
     // "検索中止": asks every running worker to stop and puts the commands
@@ -89,6 +93,9 @@ public:
     bool IsCancelEnabled() const { return cancelEnabled_; }
     bool IsSearching() const { return !running_.empty(); }
     int RunningWorkerCount() const { return int(running_.size()); }
+    // The search still reads what the cache knows: sources whose keys it has
+    // not told yet have not started.
+    bool IsReadingCache() const { return cacheReader_ != nullptr; }
 
     // Answers expected from the current search and delivered so far: one
     // per ISBN and library, one per ISBN from the book-data source.
@@ -126,6 +133,17 @@ public:
     // bar or the terminal; an empty text takes it away.
     void ShowSearchNotice(const QString& text);
 
+    // For the reading of the cache (see TCacheReadThread), on the main
+    // thread: answers it knew fresh, which are not written back; then, per
+    // source, the keys left to ask it, which starts its worker (Calil's once
+    // every library asked through it has been read); and what kept the
+    // cache from being read.
+    void DeliverCachedBooks(const QList<TBookData>& books, qsizetype answered);
+    void DeliverCachedHoldings(const QString& libraryName, const QList<std::pair<QString, TLibraryAnswer>>& answers);
+    void StartBookDataSource(const QStringList& toAsk);
+    void StartLibrary(const QString& libraryName, const QStringList& toAsk);
+    void TellCacheProblem(const QString& problem);
+
 Q_SIGNALS:
     void CommandStateChanged();
     void ProgressChanged(int delivered, int expected);
@@ -135,12 +153,11 @@ Q_SIGNALS:
 private:
     void SetCommandState(bool find, bool clear, bool cancel);
     void StartWorker(std::unique_ptr<TSearchWorker> worker);
-    void StartBookDataWorker(TBookDataSource source, const QStringList& keys, const TProxySettings& proxy);
     void ReleaseFinishedWorkers();
-    // One worker asks Calil for every library that goes through it; a
-    // library with an entry in `wanted` only for those ISBNs.
-    void StartCalilWorker(const QStringList& keys, const QStringList& libraryNames, const TProxySettings& proxy,
-                          const QHash<QString, QStringList>& wanted);
+    // Takes down, as the search starts, how each of its sources is to be
+    // asked; `libraryNames` are the libraries it asks, in its order.
+    void PrepareStarts(const QStringList& keys, TBookDataSource source, const TProxySettings& proxy,
+                       const QStringList& libraryNames);
     // Sets up this search's use of the cache: what each source is known by.
     void StartCacheSession(TCacheSession::TReading reading, TBookDataSource source, const QStringList& libraryNames);
     // Writes what the cache was given and tells of its trouble, if any.
@@ -156,6 +173,11 @@ private:
     std::shared_ptr<const TServiceClock> serviceClock_;
     TLookupCache* cache_ = nullptr;
     TCacheSession cacheSession_;
+    // How the current search's sources are to be asked, as it started.
+    struct TSourceStarts;
+    std::unique_ptr<TSourceStarts> starts_;
+    // The current search's reading of the cache, while it runs.
+    const TSearchWorker* cacheReader_ = nullptr;
     // While a search runs, what it learnt reaches the file now and then, so
     // a program that is killed loses little.
     QTimer flushTimer_;

@@ -27,6 +27,9 @@ QStringList BuildSearchList(const QStringList& memoLines)
 {
     QStringList keys;
     QSet<QString> seen;
+    // A long list would otherwise grow the set many times over.
+    keys.reserve(memoLines.size());
+    seen.reserve(memoLines.size());
     for (qsizetype i = 0; i < memoLines.size(); ++i) {
         const QString& line = memoLines[i];
         if (line.size() <= 9 || seen.contains(line))

@@ -69,6 +69,20 @@ TEST(OpenBdAnswer, UntrustedShapesGiveUnknownsOrAnErrorNeverWrongRows)
     }
 }
 
+TEST(OpenBdAnswer, RelatedBooksAreTheValidIsbnsThePublisherNamesButTheBookItself)
+{
+    const QStringList two{QStringLiteral("4101010137"), QStringLiteral("4003101014")};
+    const auto facts = ParseOpenBdAnswer(
+        R"([{"summary": {"isbn": "9784101010137", "title": "こころ"},
+             "hanmoto": {"kanrenshoisbn": "9784101010014、978-4-10-101013-7 4-00-310101-5 9784003101018"}},
+            {"summary": {"title": "坊っちゃん"}, "hanmoto": {"kanrenshoisbn": ["4101010137", 7, "B00ABCDEFG"]}}])",
+        two);
+    ASSERT_TRUE(facts[0].has_value() && facts[1].has_value());
+    // Its own ISBN in either form, and one with a wrong check digit, are not related books.
+    EXPECT_EQ(facts[0]->RelatedIsbns, QStringList({QStringLiteral("9784101010014"), QStringLiteral("9784003101018")}));
+    EXPECT_EQ(facts[1]->RelatedIsbns, QStringList{QStringLiteral("9784101010137")});
+}
+
 TEST(NdlAnswer, ReadsTheFirstRecordOfTheSampleAndNothingFromANoHit)
 {
     const std::optional<TBookFacts> hit = ParseNdlAnswer(QString::fromUtf8(Sample("ndl_opensearch_hit.xml")), QStringLiteral("4003101014"));

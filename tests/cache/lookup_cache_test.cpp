@@ -1,4 +1,5 @@
 #include "cache/lookup_cache.h"
+#include "cache/lookup_cache_reader.h"
 #include "support/temp_folder.h"
 
 #include <QDir>
@@ -220,4 +221,47 @@ TEST_F(LookupCacheTest, AFileOfThePreviousVersionIsReadAndThenKeepsWhatIsNew)
                            QStringLiteral("openBD")}));
     EXPECT_EQ(cache.FreshHoldings(kMitakaCalil, isbns)[isbns[0]].answer.Branches,
               (QList<TBranchStatus>{{QStringLiteral("本館"), QStringLiteral("貸出中")}, {QStringLiteral("駅前"), QStringLiteral("貸出可")}}));
+}
+
+TEST_F(LookupCacheTest, AReaderOfWholeListsSeesWhatTheCacheSeesAsItStoodAtItsFirstRead)
+{
+    TLookupCache cache(path, clock);
+    QStringList isbns; // more than one query's worth
+    for (int i = 0; i < 1201; ++i) {
+        const QString isbn = QString::number(4000000000LL + i);
+        isbns.append(isbn);
+        TBookData book;
+        book.Title = isbn;
+        if (i % 3 != 0)
+            cache.PutBook(kOpenBd, isbn, book);
+        if (i % 2 == 0)
+            cache.PutHolding(kMitakaCalil, isbn, i % 4 == 0 ? Found(QStringLiteral("貸出可")) : TLibraryAnswer());
+    }
+    cache.Flush();
+    now = kStart.addSecs(6 * 3600 + 1); // the lending statuses are stale, "not held" is not
+    const auto sorted = [](QStringList keys) {
+        keys.sort();
+        return keys;
+    };
+
+    TLookupCacheReader reader(path, clock);
+    const auto books = reader.FreshBooks(kOpenBd, isbns);
+    EXPECT_EQ(sorted(books.keys()), sorted(cache.FreshBooks(kOpenBd, isbns).keys()));
+    EXPECT_EQ(books.size(), 800);
+    EXPECT_EQ(books[isbns[1199]].book.Title, isbns[1199]);
+    EXPECT_EQ(books[isbns[1199]].fetched, kStart);
+    const auto holdings = reader.FreshHoldings(kMitakaCalil, isbns);
+    EXPECT_EQ(sorted(holdings.keys()), sorted(cache.FreshHoldings(kMitakaCalil, isbns).keys()));
+    EXPECT_EQ(holdings.size(), 300);
+    EXPECT_EQ(holdings[isbns[2]].answer.Kind, TLibraryAnswer::TKind::NotHeld);
+
+    // Written meanwhile: another reader sees it, this one not.
+    cache.PutBook(kOpenBd, isbns[0], TBookData());
+    cache.Flush();
+    EXPECT_TRUE(reader.FreshBooks(kOpenBd, {isbns[0]}).isEmpty());
+    EXPECT_EQ(TLookupCacheReader(path, clock).FreshBooks(kOpenBd, {isbns[0]}).size(), 1);
+    // Stopped, it gives nothing and stays usable.
+    EXPECT_TRUE(reader.FreshBooks(kOpenBd, isbns, [] { return true; }).isEmpty());
+    EXPECT_TRUE(reader.IsUsable());
+    EXPECT_EQ(reader.Problem(), QString());
 }

@@ -1,3 +1,4 @@
+#include "cache/lookup_cache.h"
 #include "calil/calil_budget.h"
 #include "pacing/service_clock.h"
 #include "search/calil_search_thread.h"
@@ -12,6 +13,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -184,6 +186,81 @@ TEST_F(CalilSearch, DeliversEachPairIntoItsRowAndColumnAsSoonAsCalilHasIt)
     EXPECT_EQ(lines[2], QStringLiteral("4003101014,,,,,蔵書なし,×,,×,"));
 }
 
+TEST_F(CalilSearch, TheRequestsOfTheOpenSessionsAreInFlightTogether)
+{
+    env.calil().SetRunningAnswers(2); // the start and the first poll: running
+    env.calil().HoldAnswersAfter(0);
+    Prepare({kMitaka, kFussa}, 20);
+    driver->ActionIsbnFindExecute(Keys(150)); // 300 pairs: three sessions
+
+    // Every start goes out while none is answered yet ...
+    ASSERT_TRUE(env.calil().WaitForCheckRequests(3, 10s));
+    std::vector<FakeCalil::Request> requests = env.calil().checkRequests();
+    ASSERT_EQ(requests.size(), 3u);
+    for (const FakeCalil::Request& request : requests)
+        EXPECT_TRUE(request.start);
+    // ... and so does every session's first poll.
+    env.calil().HoldAnswersAfter(3);
+    ASSERT_TRUE(env.calil().WaitForCheckRequests(6, 10s));
+    requests = env.calil().checkRequests();
+    std::set<QString> polled;
+    for (size_t i = 3; i < requests.size(); ++i) {
+        EXPECT_FALSE(requests[i].start);
+        polled.insert(requests[i].session);
+    }
+    EXPECT_EQ(polled.size(), 3u);
+
+    env.calil().Release();
+    ASSERT_TRUE(Finished());
+    EXPECT_EQ(env.calil().checkRequestCount(), 9);
+    EXPECT_EQ(driver->DeliveredAnswers(), 300);
+    EXPECT_EQ(driver->FailedLookups(), 0);
+}
+
+TEST_F(CalilSearch, SessionsSideBySideArePolledNoSoonerThanTheIntervalAfterTheirLastAnswer)
+{
+    const double factor = 20; // the 2 s become 100 ms
+    // Answers slower than nothing: the interval counts from each answer,
+    // not from its request.
+    env.calil().SetAnswerDelay(60ms);
+    env.calil().SetRunningAnswers(3);
+    Prepare({kMitaka, kFussa}, factor);
+    driver->ActionIsbnFindExecute(Keys(150));
+    ASSERT_TRUE(Finished());
+    EXPECT_EQ(driver->DeliveredAnswers(), 300);
+
+    std::map<QString, std::vector<FakeCalil::Request>> sessions;
+    for (const FakeCalil::Request& request : env.calil().checkRequests())
+        sessions[request.session].push_back(request);
+    ASSERT_EQ(sessions.size(), 3u);
+    // Within the clock's rounding, a thousandth of the interval.
+    const auto interval = std::chrono::milliseconds(qint64(kCalilPollIntervalMs / factor)) - 1ms;
+    for (const auto& [id, requests] : sessions) {
+        ASSERT_EQ(requests.size(), 4u) << id.toStdString();
+        for (size_t i = 1; i < requests.size(); ++i)
+            EXPECT_GE(requests[i].at - requests[i - 1].answeredAt, interval) << id.toStdString() << " poll " << i;
+    }
+}
+
+TEST_F(CalilSearch, AStopEndsEverySessionAndDropsTheAnswersStillUnderWay)
+{
+    env.calil().SetRunningAnswers(2); // the first polls would complete every pair
+    env.calil().HoldAnswersAfter(3);
+    Prepare({kMitaka, kFussa}, 20);
+    driver->ActionIsbnFindExecute(Keys(150));
+    ASSERT_TRUE(env.calil().WaitForCheckRequests(6, 10s)); // three polls held
+
+    driver->ActionIsbnSearchCancelExecute();
+    env.calil().Release();
+    ASSERT_TRUE(Finished(5000));
+    EXPECT_EQ(driver->DeliveredAnswers(), 0);
+    EXPECT_TRUE(frontEnd.errors.isEmpty());
+    EXPECT_EQ(frontEnd.notices.value(frontEnd.notices.size() - 1), QString());
+    // Nothing more is sent once the sessions' next polls were due.
+    QThread::msleep(3 * kCalilPollIntervalMs / 20);
+    EXPECT_EQ(env.calil().checkRequestCount(), 6);
+}
+
 TEST_F(CalilSearch, AFailedRequestIsReportedOnceAndFailsEveryPairItCarried)
 {
     env.calil().FailChecksWithStatus(500);
@@ -226,6 +303,31 @@ TEST_F(CalilSearch, ABusyCalilIsWaitedForAsItAsksAndTheSearchGoesOn)
     ASSERT_EQ(waiting.size(), 3);
     EXPECT_TRUE(waiting.first().endsWith(QStringLiteral(" まで待機中")));
     EXPECT_EQ(frontEnd.notices.last(), QString());
+}
+
+TEST_F(CalilSearch, ABusyAnswerHoldsBackTheRequestsOfEverySession)
+{
+    const double factor = 100; // Calil's 30 s become 300 ms, its 2 s 20 ms
+    env.calil().SetAnswerDelay(50ms); // the first polls of both sessions meet at Calil
+    env.calil().SetRunningAnswers(4);
+    env.calil().AnswerBusy(QStringLiteral("/check"), {0, 0, 503}, QStringLiteral("30"));
+    Prepare({kMitaka, kFussa}, factor);
+    driver->ActionIsbnFindExecute(Keys(100)); // two sessions
+    ASSERT_TRUE(Finished());
+    EXPECT_EQ(driver->DeliveredAnswers(), 200);
+    EXPECT_EQ(driver->FailedLookups(), 0);
+
+    const std::vector<FakeCalil::Request> requests = env.calil().checkRequests();
+    const auto busy = std::find_if(requests.begin(), requests.end(), [](const auto& r) { return r.status == 503; });
+    ASSERT_NE(busy, requests.end());
+    // Whichever session asked, neither asks again before Calil said.
+    const auto asked = std::chrono::milliseconds(qint64(30'000 / factor)) - 1ms;
+    for (const FakeCalil::Request& request : requests) {
+        if (request.at > busy->answeredAt) {
+            EXPECT_GE(request.at - busy->answeredAt, asked) << request.session.toStdString();
+        }
+    }
+    EXPECT_EQ(requests.size(), 11u); // two starts, four polls each, one asked again
 }
 
 TEST_F(CalilSearch, ARequestStillBusyAtTheThirdTryFailsAndFailsEveryPairItCarried)
@@ -438,4 +540,37 @@ TEST_F(CalilSearch, A979BookIsAskedByItsThirteenDigitsAndAnsweredInItsRow)
     EXPECT_EQ(table.GetCellText(mitaka, 1), kMitakaUrl);
     ASSERT_NE(table.GetLibraryAnswer(mitaka, 1), nullptr);
     EXPECT_EQ(table.GetLibraryAnswer(mitaka, 1)->Status, QStringLiteral("貸出可"));
+}
+
+TEST_F(CalilSearch, WithACacheOneWorkerAsksOnlyWhatNoLibraryOfItKnows)
+{
+    TLookupCache cache(QDir(env.cacheFolder()).filePath(QStringLiteral("lookups.sqlite")));
+    const QStringList keys = Keys(6);
+    const auto search = [&](const QStringList& libraries, const QStringList& list) {
+        Prepare(libraries, 50);
+        driver->SetLookupCache(&cache);
+        driver->ActionIsbnFindExecute(list);
+        ASSERT_TRUE(Finished());
+        EXPECT_EQ(driver->DeliveredAnswers(), driver->ExpectedAnswers());
+    };
+    search({kMitaka, kFussa}, keys.mid(0, 3));
+    search({kMitaka}, keys);
+    const size_t before = env.calil().checkRequests().size();
+
+    // 三鷹 knows every book, 福生 half of them.
+    search({kMitaka, kFussa}, keys);
+    const std::vector<FakeCalil::Request> requests = env.calil().checkRequests();
+    std::set<std::pair<QString, QString>> pairs;
+    for (size_t i = before; i < requests.size(); ++i) {
+        for (const QString& isbn : requests[i].isbns) {
+            for (const QString& system : requests[i].systemIds)
+                pairs.insert({isbn, system});
+        }
+    }
+    const QString fussa = QStringLiteral("Tokyo_Fussa");
+    EXPECT_EQ(pairs, (std::set<std::pair<QString, QString>>{{keys[3], fussa}, {keys[4], fussa}, {keys[5], fussa}}));
+    EXPECT_EQ(driver->DeliveredAnswers(), 12);
+    EXPECT_EQ(Answer(keys[5], kFussa)->CellText(), QStringLiteral("×"));
+    EXPECT_TRUE(table.GetCellFetched(table.FirstLibraryColumn(), 6).isValid());
+    driver.reset(); // it writes into the cache as it goes
 }

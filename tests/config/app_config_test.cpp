@@ -330,3 +330,30 @@ TEST(AppConfig, NdlIntervalIsRaisedToTheLeastAllowedAndWrittenOnlyWhenNotTheDefa
     config.Save(file);
     EXPECT_EQ(folder.read(QStringLiteral("q.ini")), QByteArray(kFromScratch));
 }
+
+TEST(AppConfig, CacheSizeLimitRoundTripsAndIsWrittenOnlyWhenNotTheDefault)
+{
+    TempFolder folder;
+    const QString file = folder.file(QStringLiteral("q.ini"));
+    TAppConfig config;
+    config.Load(file);
+    EXPECT_EQ(config.GetCacheSizeLimitMb(), 200);
+    config.Save(file);
+    EXPECT_EQ(folder.read(QStringLiteral("q.ini")), QByteArray(kFromScratch));
+
+    config.SetCacheSizeLimitMb(500);
+    config.Save(file);
+    EXPECT_TRUE(folder.read(QStringLiteral("q.ini")).contains("[CACHE]\r\nSizeLimitMB=500\r\n"));
+    TAppConfig again;
+    again.Load(file);
+    EXPECT_EQ(again.GetCacheSizeLimitMb(), 500);
+    // A limit that would leave nothing to keep is raised to the least allowed.
+    folder.write(QStringLiteral("q.ini"), "[CACHE]\r\nSizeLimitMB=0\r\n");
+    again.Load(file);
+    EXPECT_EQ(again.GetCacheSizeLimitMb(), 10);
+
+    // Back to the default: the entry goes, and the section with it.
+    config.SetCacheSizeLimitMb(200);
+    config.Save(file);
+    EXPECT_EQ(folder.read(QStringLiteral("q.ini")), QByteArray(kFromScratch));
+}

@@ -1,6 +1,8 @@
+#include "cache/lookup_cache.h"
 #include "config/app_config.h"
 #include <QRadioButton>
 #include "config/ini_file.h"
+#include "gui/cache_page.h"
 #include "gui/config_commands.h"
 #include "gui/form_config_general.h"
 #include "gui/form_main.h"
@@ -17,6 +19,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
@@ -567,4 +570,27 @@ TEST_F(ConfigGeneralCommand, TheChosenBookDataSourceIsStoredOnOkOnly)
         QTest::mouseClick(form->BtnOk, Qt::LeftButton);
     });
     EXPECT_EQ(config.GetBookDataSource(), TBookDataSource::OpenBd);
+}
+
+TEST_F(ConfigGeneralCommand, TheCacheSizeLimitIsShownAndOnOkStoredAndGivenToTheCache)
+{
+    TempFolder folder;
+    TLookupCache cache(folder.file(QStringLiteral("lookups.sqlite")));
+    const auto run = [&](int typed, QPushButton* TFormConfigGeneral::*button) {
+        WhenModal<TFormConfigGeneral>([&](TFormConfigGeneral* form) {
+            ASSERT_NE(form->PageCache, nullptr);
+            form->PageControl1->setCurrentWidget(form->PageCache);
+            EXPECT_EQ(form->PageCache->SpinSizeLimit->value(), config.GetCacheSizeLimitMb());
+            form->PageCache->SpinSizeLimit->setValue(typed);
+            QTest::mouseClick(form->*button, Qt::LeftButton);
+        });
+        ActionConfigGeneralExecute(nullptr, config, &cache);
+    };
+    run(50, &TFormConfigGeneral::BitBtn2);
+    EXPECT_EQ(config.GetCacheSizeLimitMb(), 200);
+    EXPECT_EQ(cache.SizeLimit(), TLookupCache::kDefaultSizeLimit);
+    run(50, &TFormConfigGeneral::BtnOk);
+    EXPECT_EQ(config.GetCacheSizeLimitMb(), 50);
+    EXPECT_EQ(cache.SizeLimit(), 50 * 1024 * 1024);
+    run(50, &TFormConfigGeneral::BtnOk); // shown as stored
 }

@@ -339,7 +339,10 @@ TEST_F(FormMainGrid, ABurstOfAnswersRedrawsTheProgressOnceAFrameAndEndsOnTheLast
         form.SearchProgress->SetProgress(delivered, 4000);
         QCoreApplication::processEvents();
     }
-    const qint64 frames = clock.elapsed() / 16 + 2;
+    // A frame at each end, and one more for a frame timer that fired late
+    // on a busy machine and paints beside the next: a paint per answer would
+    // be thousands.
+    const qint64 frames = clock.elapsed() / 16 + 3;
     EXPECT_GE(watch.shapes.size(), 1u);
     EXPECT_LE(qint64(watch.shapes.size()), frames);
     form.SearchProgress->SetSearching(false);

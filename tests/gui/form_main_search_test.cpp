@@ -47,6 +47,9 @@ protected:
     {
         form->MemoIsbn->setPlainText(lines.join(u'\n'));
         QTest::mouseClick(form->ButtonIsbnFind, Qt::LeftButton);
+        // What the cache knows comes in on the main thread's turns; the
+        // tests that wait on the fakes without turning it start after.
+        WaitUntil([this] { return !form->SearchDriver().IsReadingCache(); });
     }
     bool Finished() { return WaitUntil([this] { return !form->SearchDriver().IsSearching(); }); }
 

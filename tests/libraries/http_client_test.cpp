@@ -9,7 +9,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <future>
+#include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -291,4 +294,85 @@ TEST_F(HttpClientTest, PostsALongFormOnTheSameConnectionAndTheNextGetIsAGetAgain
     EXPECT_EQ(posts.load(), 1);
     EXPECT_EQ(gets.load(), 1);
     EXPECT_EQ(ErrorOf([&] { client_.Post(Url("/missing"), form, "text/plain"); }), QStringLiteral("サーバーがエラーを返しました (HTTP 404 Not Found)"));
+}
+
+namespace {
+
+// Everything the requests begun so far give, waiting at most `timeout`.
+std::map<THttpClient::TRequestId, THttpClient::TEnded> TakeAll(THttpClient& client, std::chrono::milliseconds timeout)
+{
+    std::map<THttpClient::TRequestId, THttpClient::TEnded> ended;
+    const auto deadline = Clock::now() + timeout;
+    while (client.RequestsUnderWay() > 0 && Clock::now() < deadline) {
+        for (THttpClient::TEnded& end : client.TakeEnded(50ms))
+            ended[end.id] = std::move(end);
+    }
+    return ended;
+}
+
+QString ErrorOf(const THttpClient::TEnded& ended)
+{
+    return ErrorOf([&] {
+        if (ended.error)
+            std::rethrow_exception(ended.error);
+    });
+}
+
+} // namespace
+
+TEST_F(HttpClientTest, RequestsBegunTogetherAreInFlightTogetherAndEachEndsWithItsOwnAnswer)
+{
+    // Each /pair request is answered only once the other has come too (or
+    // after five seconds, alone): one after the other, neither would be.
+    std::mutex mutex;
+    std::condition_variable arrived;
+    int pairs = 0;
+    fake_.server().Get("/pair", [&](const httplib::Request& req, httplib::Response& res) {
+        std::unique_lock lock(mutex);
+        ++pairs;
+        arrived.notify_all();
+        const bool together = arrived.wait_for(lock, 5s, [&] { return pairs >= 2; });
+        res.set_content((together ? "together " : "alone ") + req.get_param_value("n"), "text/plain");
+    });
+    fake_.Start();
+
+    const THttpClient::TRequestId first = client_.BeginGet(Url("/pair?n=1"));
+    const THttpClient::TRequestId missing = client_.BeginGet(Url("/missing"));
+    const THttpClient::TRequestId second = client_.BeginGet(Url("/pair?n=2"));
+    EXPECT_EQ(client_.RequestsUnderWay(), 3);
+    auto ended = TakeAll(client_, 10s);
+    ASSERT_EQ(ended.size(), 3u);
+    EXPECT_EQ(ended[first].body, QByteArray("together 1"));
+    EXPECT_EQ(ended[second].body, QByteArray("together 2"));
+    EXPECT_EQ(ErrorOf(ended[missing]), QStringLiteral("サーバーがエラーを返しました (HTTP 404 Not Found)"));
+    EXPECT_FALSE(ended[first].error);
+    // The connections stay the client's: a plain GET goes on as before.
+    EXPECT_EQ(client_.TakeEnded(0ms).size(), 0u);
+    EXPECT_TRUE(ErrorOf([&] { client_.Get(Url("/missing")); }).contains(QStringLiteral("404")));
+}
+
+TEST_F(HttpClientTest, AbortEndsEveryRequestUnderWayAtOnce)
+{
+    std::atomic<int> entered{0};
+    fake_.server().Get("/silent", [&](const httplib::Request&, httplib::Response&) {
+        ++entered;
+        fake_.StallUntilReleased();
+    });
+    fake_.Start();
+
+    client_.BeginGet(Url("/silent"));
+    client_.BeginGet(Url("/silent"));
+    auto ended = std::async(std::launch::async, [&] { return TakeAll(client_, 10s); });
+    const auto deadline = Clock::now() + 5s;
+    while (entered.load() < 2 && Clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(entered.load(), 2);
+    // The server never answers: only the abort ends them.
+    client_.Abort();
+    ASSERT_EQ(ended.wait_for(5s), std::future_status::ready);
+    const auto taken = ended.get();
+    ASSERT_EQ(taken.size(), 2u);
+    for (const auto& [id, end] : taken)
+        EXPECT_TRUE(ErrorOf(end).contains(QStringLiteral("cancelled"))) << id;
+    EXPECT_TRUE(ErrorOf([&] { client_.Get(Url("/silent")); }).contains(QStringLiteral("cancelled")));
 }

@@ -7,6 +7,8 @@
 #include "support/numbered_isbn.h"
 #include "support/wait_until.h"
 
+#include <QSignalSpy>
+
 #include <optional>
 
 namespace {
@@ -230,4 +232,43 @@ TEST_F(AvailabilityTest, FilteredRowsTakeAnswersInABurstLaterAndASortOrANewRowCo
     EXPECT_EQ(filtered.GridRowCount(), 2);
     EXPECT_EQ(filtered.RecordAt(1), -1);
     EXPECT_EQ(filtered.Total(), 1);
+}
+
+TEST_F(AvailabilityTest, AnswersDeliveredInBatchesLandAsEachAloneWould)
+{
+    Fill();
+    const auto cells = [this] {
+        QStringList texts;
+        for (int row = 1; row < table_.GridRowCount(); ++row)
+            for (int column = 0; column < table_.GridColumnCount(); ++column)
+                texts.append(table_.GetCellText(column, row));
+        return texts;
+    };
+    const QStringList alone = cells();
+    const QList<int> availableAlone = Shown(TRowKind::AvailableNow);
+    const QList<int> nowhereAlone = Shown(TRowKind::HeldNowhere);
+
+    QStringList isbns;
+    for (const TRow& row : rows)
+        isbns.append(row.isbn);
+    table_.SetIsbnList(isbns);
+    for (const TRow& row : rows) {
+        TBookData book = Delivered(row.isbn, row.title);
+        book.Author = row.author;
+        table_.SetAmazonData(std::vector{book});
+    }
+    QSignalSpy changed(&table_, &QAbstractItemModel::dataChanged);
+    for (const auto& [library, answerOf] : {std::pair{kMitaka, &TRow::mitaka}, {kInagi, &TRow::inagi}, {kFussa, &TRow::fussa}}) {
+        std::vector<std::pair<QString, TLibraryAnswer>> batch;
+        for (const TRow& row : rows) {
+            if (const std::optional<TLibraryAnswer>& answer = row.*answerOf)
+                batch.emplace_back(row.isbn, *answer);
+        }
+        batch.push_back(batch.front()); // an answer once per repeat of its key
+        table_.SetLibraryAnswers(library, batch);
+    }
+    EXPECT_EQ(changed.count(), 6); // each library's column and the summary, once a batch
+    EXPECT_EQ(cells(), alone);
+    EXPECT_EQ(Shown(TRowKind::AvailableNow), availableAlone);
+    EXPECT_EQ(Shown(TRowKind::HeldNowhere), nowhereAlone);
 }

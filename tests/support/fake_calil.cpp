@@ -5,6 +5,7 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <thread>
 
 namespace {
 
@@ -15,7 +16,7 @@ QString Param(const httplib::Request& request, const char* name)
 
 } // namespace
 
-FakeCalil::FakeCalil()
+FakeCalil::FakeCalil() : server_(16)
 {
     server_.server().set_keep_alive_timeout(1);
     server_.server().Get("/check", [this](const httplib::Request& request, httplib::Response& response) {
@@ -116,8 +117,17 @@ void FakeCalil::RefuseOtherKeys(int status)
 
 void FakeCalil::HoldAnswersAfter(int answers)
 {
+    {
+        std::lock_guard lock(mutex_);
+        holdAfter_ = answers;
+    }
+    changed_.notify_all();
+}
+
+void FakeCalil::SetAnswerDelay(std::chrono::milliseconds delay)
+{
     std::lock_guard lock(mutex_);
-    holdAfter_ = answers;
+    answerDelay_ = delay;
 }
 
 void FakeCalil::Release()
@@ -207,22 +217,33 @@ void FakeCalil::AnswerCheck(const httplib::Request& request, httplib::Response& 
     const std::size_t index = requests_.size();
     requests_.push_back(received);
     changed_.notify_all();
+    // The answer leaves after the delay, and is stamped when it does.
+    const auto leave = [&] {
+        const auto answerAt = received.at + answerDelay_;
+        lock.unlock();
+        std::this_thread::sleep_until(answerAt);
+        lock.lock();
+        requests_[index].answeredAt = std::chrono::steady_clock::now();
+    };
     if (refusal != 0) {
         Refuse(refusal, response);
+        leave();
         return;
     }
     const int order = answered_++;
     changed_.wait(lock, [&] { return stopping_ || holdAfter_ < 0 || order < holdAfter_; });
+    QByteArray body;
     if (!sessions_.contains(received.session)) {
         requests_[index].status = 404;
         response.status = 404;
-        response.set_content("no such session", "text/plain");
-        return;
+        body = "no such session";
+    } else {
+        body = SessionAnswer(received.session, sessions_[received.session]);
+        if (jsonp || alwaysJsonp_)
+            body = "callback(" + body + ");";
     }
-    QByteArray body = SessionAnswer(received.session, sessions_[received.session]);
-    if (jsonp || alwaysJsonp_)
-        body = "callback(" + body + ");";
-    response.set_content(body.toStdString(), "application/json; charset=utf-8");
+    leave();
+    response.set_content(body.toStdString(), response.status == 404 ? "text/plain" : "application/json; charset=utf-8");
 }
 
 QByteArray FakeCalil::SessionAnswer(const QString& id, Session& session) const

@@ -20,8 +20,10 @@
 // with its record page and buildings' statuses, not held, or the status it
 // was given ("Error", or one Calil does not have).
 //
-// It records every request with its arrival time, and can fail requests
-// with an HTTP status or hold answers back until released. Serving starts in
+// It records every request with the times it arrived and was answered, can
+// fail requests with an HTTP status, hold answers back until released, and
+// answer late, as a server far away does. It serves as many connections at
+// once as a client keeps sessions open. Serving starts in
 // the constructor; the destructor releases what is held and stops.
 class FakeCalil final
 {
@@ -37,6 +39,7 @@ public:
         QString appKey;
         int status = 200;           // what the fake answered
         std::chrono::steady_clock::time_point at;
+        std::chrono::steady_clock::time_point answeredAt; // when the answer left
         int Pairs() const { return int(isbns.size() * systemIds.size()); }
     };
 
@@ -69,6 +72,9 @@ public:
     // Holds every /check answer after the first `answers` until Release().
     void HoldAnswersAfter(int answers);
     void Release();
+    // Every /check answer leaves this long after its request came: the
+    // round trip of a server far away.
+    void SetAnswerDelay(std::chrono::milliseconds delay);
 
     // Answers a /library request that carries another key than kAppKey with
     // this HTTP status (0: every key is served, the default).
@@ -120,6 +126,7 @@ private:
     QHash<QString, QList<int>> busy_; // path -> statuses still to answer
     QString retryAfter_;
     int holdAfter_ = -1;
+    std::chrono::milliseconds answerDelay_{0};
     int answered_ = 0;
     bool stopping_ = false;
     QHash<QString, Session> sessions_;

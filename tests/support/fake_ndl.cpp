@@ -126,6 +126,8 @@ void FakeNdl::SearchRetrieve(const httplib::Request& request, httplib::Response&
     logged.query = QString::fromStdString(request.get_param_value("query"));
     logged.isbns = TermValues(logged.query, QStringLiteral("isbn"));
     logged.dpid = TermValues(logged.query, QStringLiteral("dpid")).value(0);
+    logged.title = TermValues(logged.query, QStringLiteral("title")).value(0);
+    logged.creator = TermValues(logged.query, QStringLiteral("creator")).value(0);
     logged.startRecord = NumberParameter(request, "startRecord", 1);
     logged.maximumRecords = NumberParameter(request, "maximumRecords", 200);
     const bool understood = request.get_param_value("operation") == "searchRetrieve"
@@ -163,10 +165,19 @@ void FakeNdl::Respond(FakeNdlRequest logged, const std::function<QByteArray()>& 
 QByteArray FakeNdl::SruAnswerFor(const FakeNdlRequest& request, bool packedAsXml) const
 {
     std::lock_guard lock(mutex_);
-    if (request.isbns.isEmpty() || (refuseBatches_ && request.isbns.size() > 1))
+    const bool byWork = !request.title.isEmpty() && !request.creator.isEmpty();
+    if ((request.isbns.isEmpty() && !byWork) || (refuseBatches_ && request.isbns.size() > 1))
         return FakeSruDiagnostic(QStringLiteral("illegal query syntax"));
     QList<FakeNdlBook> found;
     QStringList foundIsbns;
+    const auto words = [](QString text) { return text.remove(u' ').remove(u'\u3000'); };
+    if (byWork) {
+        for (const FakeNdlBook& book : books_) {
+            const QString creator = book.creator.isEmpty() ? QStringLiteral("夏目漱石 著") : book.creator;
+            if (words(book.title).contains(words(request.title)) && words(creator).contains(words(request.creator)))
+                found.append(book);
+        }
+    }
     for (const QString& isbn : request.isbns) {
         const QString isbn13 = FakeIsbn13(isbn);
         const auto book = books_.constFind(isbn13);

@@ -26,6 +26,10 @@ struct FakeNdlBook
     // The year: OpenSearch's dc:date, SRU's dcterms:issued ("1989"); empty: none.
     QString date;
     QString volume{}; // dcndl:volume ("上"); empty: none
+    QString creator{};   // dc:creator ("乃南アサ 著"); empty: 夏目漱石 著
+    QString edition{};   // dcndl:edition ("新装版"); empty: none
+    QString series{};    // dcndl:seriesTitle ("新潮文庫"); empty: none
+    QString publisher{}; // empty: 架空書房
 };
 
 // One request the fake received.
@@ -40,6 +44,9 @@ struct FakeNdlRequest
     // OpenSearch: the dpid parameter; SRU: the value of the query's dpid
     // term; empty without one.
     QString dpid;
+    // SRU: the values of the query's title and creator terms; empty without.
+    QString title;
+    QString creator;
     // SRU: the query as sent, and its paging parameters.
     QString query;
     qint64 startRecord = 1;
@@ -60,7 +67,9 @@ struct FakeNdlRequest
 //   answers the SRU form: the books named by the query's isbn terms, one
 //   dcndl record each, in the order of the fake's catalogue (by ISBN-13,
 //   descending), never in the order asked; recordPacking=xml or escaped
-//   text; paged by maximumRecords and startRecord; a query that finds
+//   text; paged by maximumRecords and startRecord; a query by title and
+//   creator terms answers the books whose title (without its volume) and
+//   creator hold them, spaces aside, as NDL's word search does; a query that finds
 //   nothing gets the diagnostic "Record does not exist".
 // It can be told to refuse queries with several isbn terms, as "illegal
 // query syntax"; to answer slowly, busy a number of times, with an error

@@ -60,10 +60,16 @@ void WriteRecord(QXmlStreamWriter& xml, const FakeNdlBook& book)
     WriteValue(xml, kDc, QStringLiteral("title"), book.title);
     if (!book.volume.isEmpty())
         WriteValue(xml, kDcndl, QStringLiteral("volume"), book.volume);
-    xml.writeTextElement(kDc, QStringLiteral("creator"), QStringLiteral("夏目漱石 著"));
+    if (!book.edition.isEmpty())
+        xml.writeTextElement(kDcndl, QStringLiteral("edition"), book.edition);
+    if (!book.series.isEmpty())
+        WriteValue(xml, kDcndl, QStringLiteral("seriesTitle"), book.series);
+    xml.writeTextElement(kDc, QStringLiteral("creator"),
+                         book.creator.isEmpty() ? QStringLiteral("夏目漱石 著") : book.creator);
     xml.writeStartElement(kDcterms, QStringLiteral("publisher"));
     xml.writeStartElement(kFoaf, QStringLiteral("Agent"));
-    xml.writeTextElement(kFoaf, QStringLiteral("name"), QStringLiteral("架空書房"));
+    xml.writeTextElement(kFoaf, QStringLiteral("name"),
+                         book.publisher.isEmpty() ? QStringLiteral("架空書房") : book.publisher);
     xml.writeEndElement();
     xml.writeEndElement();
     if (!book.issued.isEmpty())

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <stdexcept>
 
+#include <sys/socket.h>
+
 namespace {
 
 // The server hands every accepted connection to its task queue as one task:
@@ -10,7 +12,7 @@ namespace {
 class CountingTaskQueue final : public httplib::TaskQueue
 {
 public:
-    explicit CountingTaskQueue(std::atomic<int>& accepted) : accepted_(accepted) {}
+    CountingTaskQueue(std::atomic<int>& accepted, int threads) : accepted_(accepted), pool_(size_t(threads)) {}
     void enqueue(std::function<void()> task) override
     {
         ++accepted_;
@@ -20,14 +22,18 @@ public:
 
 private:
     std::atomic<int>& accepted_;
-    httplib::ThreadPool pool_{CPPHTTPLIB_THREAD_POOL_COUNT};
+    httplib::ThreadPool pool_;
 };
 
 } // namespace
 
-LoopbackServer::LoopbackServer()
+LoopbackServer::LoopbackServer(int threads)
 {
-    server_.new_task_queue = [this] { return new CountingTaskQueue(accepted_); };
+    server_.new_task_queue = [this, threads] { return new CountingTaskQueue(accepted_, threads); };
+    server_.set_socket_options([this](socket_t sock) {
+        httplib::default_socket_options(sock);
+        listening_ = sock;
+    });
 }
 
 LoopbackServer::~LoopbackServer() { Stop(); }
@@ -61,6 +67,10 @@ void LoopbackServer::Restart()
 
 void LoopbackServer::Serve()
 {
+    // The library listens with a backlog of five: connections opened at once
+    // beyond that lose their first SYN and come a second late, which no
+    // real web server does.
+    ::listen(listening_, SOMAXCONN);
     thread_ = std::thread([this] { server_.listen_after_bind(); });
     // listen_after_bind() marks the server running before it first accepts;
     // the bound socket already queues connections made before that.

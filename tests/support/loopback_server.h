@@ -15,7 +15,9 @@
 class LoopbackServer
 {
 public:
-    LoopbackServer();
+    // Serves this many connections at once (each one kept alive holds a
+    // thread until it closes).
+    explicit LoopbackServer(int threads = CPPHTTPLIB_THREAD_POOL_COUNT);
     virtual ~LoopbackServer();
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;
@@ -49,6 +51,7 @@ private:
     httplib::Server server_;
     std::thread thread_;
     int port_ = 0;
+    socket_t listening_ = INVALID_SOCKET;
     std::atomic<int> accepted_{0};
     std::mutex stallMutex_;
     std::condition_variable stallReleased_;

@@ -1,0 +1,80 @@
+#include "search/cache_read_thread.h"
+
+#include "cache/lookup_cache_reader.h"
+#include "search/main_thread_call.h"
+#include "search/search_driver.h"
+
+#include <algorithm>
+
+TCacheReadThread::TCacheReadThread(TSearchDriver& driver) : TSearchWorker(driver, TProxySettings{}) {}
+
+void TCacheReadThread::SetParameters(const QStringList& keys, TCacheReading reading)
+{
+    keys_ = keys;
+    reading_ = std::move(reading);
+}
+
+void TCacheReadThread::Search(THttpClient&)
+{
+    TLookupCacheReader reader(reading_.path, reading_.clock, reading_.busyTimeoutMs);
+    const QStringList distinct = TCacheSession::DistinctKeys(keys_);
+    if (reading_.bookSource)
+        ReadBooks(reader, distinct);
+    for (const auto& [library, key] : reading_.libraries) {
+        if (isInterruptionRequested())
+            return;
+        ReadHoldings(reader, distinct, library, key);
+    }
+}
+
+void TCacheReadThread::ReadBooks(TLookupCacheReader& reader, const QStringList& distinct)
+{
+    const auto known = reader.FreshBooks(*reading_.bookSource, distinct, [this] { return isInterruptionRequested(); });
+    if (isInterruptionRequested())
+        return;
+    TellProblem(reader);
+    const TBooksFromCache taken = TCacheSession::TakeBooks(keys_, known);
+    for (qsizetype first = 0; first < taken.fresh.size(); first += kBatchSize) {
+        const qsizetype count = std::min(kBatchSize, taken.fresh.size() - first);
+        const QList<TBookData> batch = taken.fresh.mid(first, count);
+        qsizetype answered = 0;
+        for (qsizetype i = first; i < first + count; ++i)
+            answered += taken.repeats[i];
+        OnMainThread([&] { Driver().DeliverCachedBooks(batch, answered); });
+    }
+    OnMainThread([&] { Driver().StartBookDataSource(taken.toAsk); });
+}
+
+void TCacheReadThread::ReadHoldings(TLookupCacheReader& reader, const QStringList& distinct, const QString& library,
+                                    const TLookupCache::TLibraryKey& key)
+{
+    const auto known = reader.FreshHoldings(key, distinct, [this] { return isInterruptionRequested(); });
+    if (isInterruptionRequested())
+        return;
+    TellProblem(reader);
+    const THoldingsFromCache taken = TCacheSession::TakeHoldings(keys_, known);
+    for (qsizetype first = 0; first < taken.fresh.size(); first += kBatchSize) {
+        const auto batch = taken.fresh.mid(first, kBatchSize);
+        OnMainThread([&] { Driver().DeliverCachedHoldings(library, batch); });
+    }
+    OnMainThread([&] { Driver().StartLibrary(library, taken.toAsk); });
+}
+
+void TCacheReadThread::TellProblem(const TLookupCacheReader& reader)
+{
+    if (told_ || reader.Problem().isEmpty())
+        return;
+    told_ = true;
+    OnMainThread([&] { Driver().TellCacheProblem(reader.Problem()); });
+}
+
+void TCacheReadThread::OnMainThread(const std::function<void()>& call)
+{
+    if (isInterruptionRequested())
+        return;
+    CallOnMainThread(&Driver(), [&] {
+        // Stopped while this call waited to be served: it stays out.
+        if (!isInterruptionRequested())
+            call();
+    });
+}
