@@ -175,11 +175,11 @@ const TBookData* TBookPane::CurrentBook() const
 {
     if (grid_ == nullptr)
         return nullptr;
-    const std::vector<TBookData>& books = grid_->Table().Books();
+    const TResultsTable& table = grid_->Table();
     const qsizetype record = grid_->RecordAt(grid_->Row());
-    if (record < 0 || size_t(record) >= books.size())
+    if (record < 0 || record >= table.RecordCount())
         return nullptr;
-    return &books[size_t(record)];
+    return &table.BookAt(record);
 }
 
 void TBookPane::Refresh()

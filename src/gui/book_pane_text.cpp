@@ -20,8 +20,8 @@ QString PriceText(const QString& amount)
 TBookPaneText::THolding HoldingOf(const QString& library, const TBookData& book)
 {
     TBookPaneText::THolding holding{library, QStringLiteral("未回答"), QString(), QString(), QString()};
-    const auto answer = book.LibraryResults.constFind(library);
-    if (answer == book.LibraryResults.cend())
+    const std::optional<TLibraryAnswer> answer = book.LibraryResults.Find(library);
+    if (!answer)
         return holding;
     switch (answer->Kind) {
     case TLibraryAnswer::TKind::Found:

@@ -125,7 +125,7 @@ void TGridBooks::FollowCaptions()
 void TGridBooks::FitColumns()
 {
     const std::vector<int> rows =
-        table_.Books().empty() ? std::vector<int>() : RowsToMeasure(TopRow(), LastVisibleRow(), RowCount());
+        table_.RecordCount() == 0 ? std::vector<int>() : RowsToMeasure(TopRow(), LastVisibleRow(), RowCount());
     dragged_.resize(size_t(ColCount()), false);
     QStringList captions;
     for (int column = 0; column < ColCount(); ++column) {
@@ -175,7 +175,7 @@ void TGridBooks::SaveShownToCsv(const QString& fileName) const
 
 void TGridBooks::OpenUrl(int row, int column) const
 {
-    if (row < 1 || column < 1 || table_.Books().empty())
+    if (row < 1 || column < 1 || table_.RecordCount() == 0)
         return;
     OpenUrlInBrowser(table_.GetCellUrl(column, TableRowOf(row)));
 }
@@ -183,16 +183,21 @@ void TGridBooks::OpenUrl(int row, int column) const
 QString TGridBooks::GetCellDisplayText(int column, int row) const
 {
     const int tableRow = TableRowOf(row);
-    const TLibraryAnswer* answer = table_.GetLibraryAnswer(column, tableRow);
-    if (answer != nullptr && answer->Kind == TLibraryAnswer::TKind::Found && !answer->Status.isEmpty())
-        return answer->Status;
-    return table_.GetCellText(column, tableRow);
+    const std::optional<TLibraryAnswer> answer = table_.LibraryAnswerAt(column, tableRow);
+    return answer ? DisplayTextOf(*answer) : table_.GetCellText(column, tableRow);
+}
+
+QString TGridBooks::DisplayTextOf(const TLibraryAnswer& answer)
+{
+    if (answer.Kind == TLibraryAnswer::TKind::Found && !answer.Status.isEmpty())
+        return answer.Status;
+    return answer.CellText();
 }
 
 QString TGridBooks::CalilPageOf(int column, int row) const
 {
     const int tableRow = TableRowOf(row);
-    if (tableRow < 1 || tableRow > int(table_.Books().size()) || !table_.HasLendingStatus(column))
+    if (tableRow < 1 || tableRow > table_.RecordCount() || !table_.HasLendingStatus(column))
         return QString();
     return CalilBookUrl(table_.GetCellText(kColumnIsbn, tableRow));
 }
@@ -207,13 +212,19 @@ void TGridBooks::DblClick(const QPoint& at)
 
 void TGridBooks::DrawCell(QPainter& painter, int column, int row, const QRect& rect, TCellState state)
 {
+    // A library cell's answer is unpacked once for all the cell shows.
+    const int tableRow = TableRowOf(row);
+    const std::optional<TLibraryAnswer> answer =
+        row > 0 ? table_.LibraryAnswerAt(column, tableRow) : std::optional<TLibraryAnswer>();
     QString text;
     if (row == 0)
         text = GetHeaderText(column);
-    else if (!table_.Books().empty())
+    else if (answer)
+        text = DisplayTextOf(*answer);
+    else if (table_.RecordCount() > 0)
         text = GetCellDisplayText(column, row);
 
-    const TCellLook look = row > 0 ? LookOf(column, row) : TCellLook();
+    const TCellLook look = answer ? LookOfAnswer(*answer) : row > 0 ? LookOf(column, row) : TCellLook();
     const bool failed = look.failed;
     const TShelfState shelf = look.shelf;
     const QPalette& colors = palette();
@@ -248,7 +259,8 @@ void TGridBooks::DrawCell(QPainter& painter, int column, int row, const QRect& r
                                : int(Qt::TextSingleLine) | int(Qt::AlignLeft | Qt::AlignVCenter);
     // An answer remembered from an earlier search: a small corner mark, its
     // date in the tooltip.
-    if (row > 0 && !state.fixed && table_.GetCellFetched(column, TableRowOf(row)).isValid()) {
+    const QDateTime fetched = answer ? answer->Fetched : row > 0 ? table_.GetCellFetched(column, tableRow) : QDateTime();
+    if (!state.fixed && fetched.isValid()) {
         const int size = LayoutScale(this)(kCachedMarkSize);
         const QPoint corner = rect.topRight();
         const QPoint triangle[] = {corner, corner - QPoint(size, 0), corner + QPoint(0, size)};
@@ -268,19 +280,23 @@ TGridBooks::TCellLook TGridBooks::LookOf(int column, int gridRow) const
 {
     const int row = TableRowOf(gridRow);
     if (column == table_.AvailabilityColumn()) {
-        if (row < 1 || row > int(table_.Standings().size()))
+        if (row < 1 || row > table_.RecordCount())
             return {};
-        const TRowStanding& standing = table_.Standings()[size_t(row - 1)];
+        const TRowStanding& standing = table_.StandingAt(row - 1);
         if (!standing.IsHeld())
             return {standing.Failed > 0 && standing.Pending == 0, TShelfState::Unknown};
         const QStringList& order = LendingStatusOrder();
         return {false, standing.BestRank < order.size() ? ShelfStateOf(order[standing.BestRank]) : TShelfState::Unknown};
     }
-    const TLibraryAnswer* answer = table_.GetLibraryAnswer(column, row);
-    const TShelfState shelf = answer != nullptr && answer->Kind == TLibraryAnswer::TKind::Found
-                                  ? ShelfStateOf(answer->Status)
-                                  : TShelfState::Unknown;
-    return {table_.GetCellFailure(column, row).has_value(), shelf};
+    const std::optional<TLibraryAnswer> answer = table_.LibraryAnswerAt(column, row);
+    return answer ? LookOfAnswer(*answer) : TCellLook{table_.GetCellFailure(column, row).has_value(), TShelfState::Unknown};
+}
+
+TGridBooks::TCellLook TGridBooks::LookOfAnswer(const TLibraryAnswer& answer)
+{
+    const TShelfState shelf =
+        answer.Kind == TLibraryAnswer::TKind::Found ? ShelfStateOf(answer.Status) : TShelfState::Unknown;
+    return {answer.IsFailure(), shelf};
 }
 
 QString TGridBooks::CellTip(int column, int gridRow) const
@@ -290,8 +306,8 @@ QString TGridBooks::CellTip(int column, int gridRow) const
         return *failure;
     QStringList lines;
     // Where the status comes from, and where the cell leads.
-    const TLibraryAnswer* answer = table_.GetLibraryAnswer(column, row);
-    if (answer != nullptr && answer->Kind == TLibraryAnswer::TKind::Found && table_.HasLendingStatus(column)) {
+    const std::optional<TLibraryAnswer> answer = table_.LibraryAnswerAt(column, row);
+    if (answer && answer->Kind == TLibraryAnswer::TKind::Found && table_.HasLendingStatus(column)) {
         if (!answer->Branches.isEmpty())
             lines.append(BranchesLine(answer->Branches));
         else if (!answer->Status.isEmpty())

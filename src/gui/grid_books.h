@@ -123,6 +123,9 @@ private:
         TShelfState shelf = TShelfState::Unknown;
     };
     TCellLook LookOf(int column, int row) const;
+    static TCellLook LookOfAnswer(const TLibraryAnswer& answer);
+    // What a library cell shows of its answer (see GetCellDisplayText).
+    static QString DisplayTextOf(const TLibraryAnswer& answer);
     void FollowTableShape();
     void FollowFilteredRows();
     // The table's row for a grid row: header 0, -1 where no record shows.

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "results/library_answer.h"
+#include "results/library_answers.h"
 
 #include <QDateTime>
-#include <QMap>
 #include <QString>
 
 // One row of results, or one record the bookseller delivered. A plain value:
-// copies share nothing. Every field holds text exactly as delivered.
+// copies share nothing but texts that never change. Every field holds text
+// exactly as delivered.
 struct TBookData
 {
     QString Isbn;
@@ -17,7 +17,7 @@ struct TBookData
     QString SalesRank;
     QString Amount;
     // Library display name -> what that library answered.
-    QMap<QString, TLibraryAnswer> LibraryResults;
+    TLibraryAnswers LibraryResults;
     // Why a keyless source could not look the book up; empty when it could.
     // The book cells it left empty show the failure marker meanwhile.
     QString BookDataFailure;

@@ -76,9 +76,9 @@ QString CsvTextOf(const TResultsTable& table, const TCsvRecords& records)
             // character of theirs reaches the file or a terminal.
             AppendField(text, ReplaceControlCharacters(TrimBlanks(table.GetCellText(column, row))));
             if (withStatus[size_t(column)]) {
-                const TLibraryAnswer* answer = table.GetLibraryAnswer(column, row);
+                const std::optional<TLibraryAnswer> answer = table.LibraryAnswerAt(column, row);
                 text += u',';
-                if (answer != nullptr && answer->Kind == TLibraryAnswer::TKind::Found)
+                if (answer && answer->Kind == TLibraryAnswer::TKind::Found)
                     AppendField(text, ReplaceControlCharacters(TrimBlanks(answer->Status)));
             }
         }

@@ -17,7 +17,12 @@ TFilteredRows::TFilteredRows(const TResultsTable& table, QObject* parent) : QObj
         else
             Schedule();
     });
-    connect(&table, &QAbstractItemModel::layoutChanged, this, [this] { Refresh(false); });
+    connect(&table, &QAbstractItemModel::layoutChanged, this, [this] {
+        // A sort changes no count; without a filter every row shows, in
+        // the table's order, whatever that is.
+        if (IsFiltering())
+            Refresh(false);
+    });
     connect(&table, &QAbstractItemModel::rowsInserted, this, [this] { Refresh(false); });
     connect(&table, &QAbstractItemModel::rowsRemoved, this, [this] { Refresh(false); });
     connect(&table, &QAbstractItemModel::modelReset, this, [this] { Refresh(false); });
@@ -65,7 +70,7 @@ qsizetype TFilteredRows::RecordIn(const std::optional<std::vector<qsizetype>>& s
         return -1;
     if (shown)
         return size_t(row - 1) < shown->size() ? (*shown)[size_t(row - 1)] : -1;
-    return row < table_.GridRowCount() && size_t(row - 1) < table_.Books().size() ? row - 1 : -1;
+    return row < table_.GridRowCount() && row - 1 < table_.RecordCount() ? row - 1 : -1;
 }
 
 qsizetype TFilteredRows::RecordAt(int row) const { return RecordIn(shown_, row); }
@@ -83,5 +88,5 @@ int TFilteredRows::RowAfterChange(int row) const
 
 qsizetype TFilteredRows::Total() const
 {
-    return std::min(qsizetype(table_.Books().size()), qsizetype(std::max(table_.GridRowCount() - 1, 0)));
+    return std::min(table_.RecordCount(), qsizetype(std::max(table_.GridRowCount() - 1, 0)));
 }

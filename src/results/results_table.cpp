@@ -3,11 +3,11 @@
 #include "config/app_config.h"
 #include "results/book_order.h"
 #include "results/result_columns.h"
+#include "results/stable_key_sort.h"
 #include "util/text_trim.h"
 
 #include <algorithm>
 #include <limits>
-#include <numeric>
 
 namespace {
 
@@ -32,6 +32,17 @@ bool ShowsBookDataFailure(const TBookData& book, int column)
     if (!TrimBlanks(BookField(book, column)).isEmpty())
         return false;
     return column != kColumnSalesRank || book.Title.isEmpty();
+}
+
+// The delivered value with the trailing space that marks it answered, in a
+// string of its own size: a copy appended to would keep spare room, in
+// every row of a long list.
+QString Answered(const QString& value)
+{
+    QString answered(value.size() + 1, Qt::Uninitialized);
+    std::copy(value.cbegin(), value.cend(), answered.begin());
+    answered.back() = u' ';
+    return answered;
 }
 
 } // namespace
@@ -69,15 +80,14 @@ void TResultsTable::UpdateColumns()
     // summary.
     if (columnCount_ > kFixedColumnCount) {
         Q_EMIT headerDataChanged(Qt::Horizontal, kFixedColumnCount, columnCount_ - 1);
-        NotifyRecordsChanged(0, qsizetype(books_.size()) - 1, kFixedColumnCount, columnCount_ - 1);
+        NotifyRecordsChanged(0, records_.Size() - 1, kFixedColumnCount, columnCount_ - 1);
     }
 }
 
 void TResultsTable::UpdateStandings(const QStringList& libraries)
 {
-    standings_.resize(books_.size());
-    for (size_t row = 0; row < books_.size(); ++row)
-        standings_[row] = StandingOf(books_[row], libraries);
+    for (qsizetype slot = 0; slot < records_.Size(); ++slot)
+        records_.StandingIn(slot) = StandingOf(records_.BookIn(slot), libraries);
 }
 
 void TResultsTable::SetGridRowCount(int count)
@@ -97,14 +107,15 @@ void TResultsTable::SetGridRowCount(int count)
 void TResultsTable::SetIsbnList(const QStringList& isbns)
 {
     std::vector<TBookData> books(size_t(isbns.size()));
-    for (qsizetype i = 0; i < isbns.size(); ++i)
+    std::vector<TRowText> texts(books.size());
+    for (qsizetype i = 0; i < isbns.size(); ++i) {
         books[size_t(i)].Isbn = isbns[i];
-    books_.swap(books);
-    index_.Rebuild(books_);
+        texts[size_t(i)] = RowTextOf(books[size_t(i)]);
+    }
+    std::vector<TRowStanding> standings(texts.size());
+    records_.Assign(std::move(books), std::move(standings), std::move(texts));
+    sharedTexts_.clear();
     UpdateStandings(LibraryNames());
-    rowTexts_.resize(books_.size());
-    for (size_t row = 0; row < books_.size(); ++row)
-        rowTexts_[row] = RowTextOf(books_[row]);
 
     constexpr qsizetype maxRows = std::numeric_limits<int>::max();
     SetGridRowCount(int(std::min(isbns.size() + 1, maxRows)));
@@ -125,25 +136,30 @@ void TResultsTable::SetAmazonData(std::span<const TBookData> batch)
     try {
         for (const TBookData& delivered : batch) {
             const std::optional<TIsbnRowIndex::Key> key = TIsbnRowIndex::KeyOfDelivery(delivered);
-            const qsizetype top = key ? index_.FirstRowOf(*key) : -1;
+            const TIsbnRowIndex& index = records_.Index();
+            const qsizetype top = key ? index.FirstRowOf(*key) : -1;
             // The trailing space marks the cell as answered even where the
             // answer lacked the value; readers trim it away.
-            for (qsizetype row = top; row >= 0; row = index_.NextRowOf(row)) {
-                TBookData& book = books_[size_t(row)];
-                book.Title = delivered.Title + u' ';
-                book.Amount = delivered.Amount + u' ';
-                book.SalesRank = delivered.SalesRank + u' ';
-                book.PublicationDate = delivered.PublicationDate + u' ';
+            for (qsizetype slot = top; slot >= 0; slot = index.NextRowOf(slot)) {
+                TBookData& book = records_.BookIn(slot);
+                // Prices, dates, authors and publishers repeat down a long
+                // list: the rows share one string of each.
+                book.Title = Answered(delivered.Title);
+                book.Amount = Shared(Answered(delivered.Amount));
+                book.SalesRank = Answered(delivered.SalesRank);
+                book.PublicationDate = Shared(Answered(delivered.PublicationDate));
                 book.DetailPageUrl = delivered.DetailPageUrl;
                 book.BookDataFetched = delivered.BookDataFetched;
-                book.Author = delivered.Author;
-                book.Publisher = delivered.Publisher;
-                book.Volume = delivered.Volume;
-                book.Edition = delivered.Edition;
-                book.Series = delivered.Series;
+                book.Author = Shared(delivered.Author);
+                book.Publisher = Shared(delivered.Publisher);
+                book.Volume = Shared(delivered.Volume);
+                book.Edition = Shared(delivered.Edition);
+                book.Series = Shared(delivered.Series);
                 book.CoverUrl = delivered.CoverUrl;
-                book.CoverSource = delivered.CoverSource;
-                rowTexts_[size_t(row)].Words = RowWordsOf(book);
+                book.CoverSource = Shared(delivered.CoverSource);
+                records_.TextIn(slot).Words = RowWordsOf(book);
+                records_.BookChanged(slot);
+                const qsizetype row = records_.PositionOf(slot);
                 first = std::min(first, row);
                 last = std::max(last, row);
             }
@@ -154,6 +170,13 @@ void TResultsTable::SetAmazonData(std::span<const TBookData> batch)
         throw;
     }
     notify();
+}
+
+QString TResultsTable::Shared(const QString& text)
+{
+    if (text.isEmpty())
+        return text;
+    return *sharedTexts_.insert(text);
 }
 
 void TResultsTable::SetLibraryResult(const QString& isbn, const QString& result, const QString& libraryName)
@@ -180,15 +203,16 @@ void TResultsTable::SetLibraryAnswers(const QString& libraryName,
         const std::optional<TIsbnRowIndex::Key> key = TIsbnRowIndex::KeyOfIsbn(isbn);
         // Only the first row of a key in the current order: a repeated ISBN's
         // lower rows keep empty library cells.
-        const qsizetype row = key ? index_.FirstRowOf(*key) : -1;
-        if (row < 0)
+        const qsizetype slot = key ? records_.TopSlotOf(*key) : -1;
+        if (slot < 0)
             continue;
-        TBookData& book = books_[size_t(row)];
+        const qsizetype row = records_.PositionOf(slot);
+        TBookData& book = records_.BookIn(slot);
         const qsizetype answered = book.LibraryResults.size();
         book.LibraryResults.insert(libraryName, answer);
         if (library < 0)
             continue;
-        TRowStanding& standing = standings_[size_t(row)];
+        TRowStanding& standing = records_.StandingIn(slot);
         if (book.LibraryResults.size() == answered || !TakeFirstAnswer(standing, answer))
             standing = StandingOf(book, names);
         first = std::min(first, row);
@@ -209,8 +233,11 @@ void TResultsTable::SetBookDataFailure(const QString& isbn, const QString& messa
     asked.Isbn = isbn;
     qsizetype first = std::numeric_limits<qsizetype>::max();
     qsizetype last = -1;
-    for (qsizetype row = index_.FirstRowOf(TIsbnRowIndex::KeyOfRecord(asked)); row >= 0; row = index_.NextRowOf(row)) {
-        books_[size_t(row)].BookDataFailure = message;
+    const TIsbnRowIndex& index = records_.Index();
+    for (qsizetype slot = index.FirstRowOf(TIsbnRowIndex::KeyOfRecord(asked)); slot >= 0;
+         slot = index.NextRowOf(slot)) {
+        records_.BookIn(slot).BookDataFailure = message;
+        const qsizetype row = records_.PositionOf(slot);
         first = std::min(first, row);
         last = std::max(last, row);
     }
@@ -231,81 +258,130 @@ TBookDataSource TResultsTable::BookDataSource() const
     return config_ ? config_->GetBookDataSource() : TBookDataSource::Amazon;
 }
 
-template <typename IndexLess>
-void TResultsTable::SortRecords(IndexLess less)
+template <typename ArrangeSlots>
+void TResultsTable::Rearrange(ArrangeSlots arrange)
 {
     TCriticalSectionLock lock(lock_);
     // Persistent indexes stay where they are: the current cell keeps its
     // position and shows whatever record now stands there.
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    if (!books_.empty()) {
-        std::vector<size_t> order(books_.size());
-        std::iota(order.begin(), order.end(), size_t(0));
-        std::stable_sort(order.begin(), order.end(), less);
-        std::vector<TBookData> books;
-        std::vector<TRowStanding> standings;
-        std::vector<TRowText> texts;
-        books.reserve(order.size());
-        standings.reserve(order.size());
-        texts.reserve(order.size());
-        for (const size_t from : order) {
-            books.push_back(std::move(books_[from]));
-            standings.push_back(standings_[from]);
-            texts.push_back(std::move(rowTexts_[from]));
-        }
-        books_.swap(books);
-        standings_.swap(standings);
-        rowTexts_.swap(texts);
-        index_.Rebuild(books_);
-    }
+    if (records_.Size() > 0)
+        records_.Reorder(arrange());
     Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
     Q_EMIT SortFinished();
 }
 
-template <typename Less>
-void TResultsTable::SortBooks(Less less)
+template <typename KeyOfSlot>
+void TResultsTable::SortByNumbers(KeyOfSlot keyOf)
 {
-    SortRecords([&](size_t x, size_t y) { return less(books_[x], books_[y]); });
+    Rearrange([&] {
+        // In the current order, so that equal keys keep it.
+        std::vector<TKeyedSlot> keyed(size_t(records_.Size()));
+        for (qsizetype position = 0; position < records_.Size(); ++position) {
+            const qsizetype slot = records_.SlotAt(position);
+            keyed[size_t(position)] = {keyOf(slot), quint32(slot)};
+        }
+        StableSortByKey(keyed);
+        std::vector<quint32> slots(keyed.size());
+        for (size_t position = 0; position < keyed.size(); ++position)
+            slots[position] = keyed[position].Slot;
+        return slots;
+    });
 }
 
-void TResultsTable::SortByAmount() { SortBooks(CompareByAmount); }
+void TResultsTable::SortByAmount()
+{
+    SortByNumbers([this](qsizetype slot) { return DescendingKey(records_.SortValuesIn(slot).Amount); });
+}
 
-void TResultsTable::SortByPublicationDate() { SortBooks(CompareByPublicationDate); }
+void TResultsTable::SortByPublicationDate()
+{
+    Rearrange([this] {
+        std::vector<std::pair<TDateSortKey, quint32>> keyed(size_t(records_.Size()));
+        for (qsizetype position = 0; position < records_.Size(); ++position) {
+            const qsizetype slot = records_.SlotAt(position);
+            keyed[size_t(position)] = {DateSortKeyOf(records_.BookIn(slot)), quint32(slot)};
+        }
+        // Latest first.
+        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& x, const auto& y) { return y.first < x.first; });
+        std::vector<quint32> slots(keyed.size());
+        for (size_t position = 0; position < keyed.size(); ++position)
+            slots[position] = keyed[position].second;
+        return slots;
+    });
+}
 
-void TResultsTable::SortBySalesRank() { SortBooks(CompareBySalesRank); }
+void TResultsTable::SortBySalesRank()
+{
+    SortByNumbers([this](qsizetype slot) { return AscendingKey(records_.SortValuesIn(slot).SalesRank); });
+}
 
 void TResultsTable::SortByAvailability()
 {
-    SortRecords([this](size_t x, size_t y) { return CompareByAvailability(standings_[x], standings_[y]); });
+    SortByNumbers([this](qsizetype slot) { return AvailabilitySortKey(records_.StandingIn(slot)); });
+}
+
+const std::vector<TBookData>& TResultsTable::Books() const
+{
+    records_.Settle();
+    return records_.Books();
+}
+
+const std::vector<TRowStanding>& TResultsTable::Standings() const
+{
+    records_.Settle();
+    return records_.Standings();
+}
+
+const std::vector<TRowText>& TResultsTable::RowTexts() const
+{
+    records_.Settle();
+    return records_.Texts();
+}
+
+const TBookData* TResultsTable::RecordOfRow(int row) const
+{
+    return row >= 1 && row <= records_.Size() ? &records_.BookAt(row - 1) : nullptr;
 }
 
 QString TResultsTable::GetCellText(int column, int row) const
 {
     // Row 0 is the header; its texts come from GetHeaderText.
-    if (column < 0 || row < 1 || row > qsizetype(books_.size()))
+    const TBookData* record = RecordOfRow(row);
+    if (column < 0 || record == nullptr)
         return {};
-    const TBookData& book = books_[size_t(row - 1)];
+    const TBookData& book = *record;
     if (column == kColumnIsbn)
         return book.Isbn;
     if (IsBookColumn(column))
         return ShowsBookDataFailure(book, column) ? TLibraryAnswer::kFailureMarker : BookField(book, column);
     if (column == AvailabilityColumn())
         return AvailabilityText(book, LibraryNames());
-    const TLibraryAnswer* answer = GetLibraryAnswer(column, row);
+    const std::optional<TLibraryAnswer> answer = LibraryAnswerAt(column, row);
     return answer ? answer->CellText() : QString();
 }
 
 const TLibraryAnswer* TResultsTable::GetLibraryAnswer(int column, int row) const
 {
-    if (column < firstLibraryColumn_ || row < 1 || row > qsizetype(books_.size()))
+    std::optional<TLibraryAnswer> answer = LibraryAnswerAt(column, row);
+    if (!answer)
         return nullptr;
+    TLibraryAnswer& kept = keptAnswers_[nextKeptAnswer_];
+    nextKeptAnswer_ = (nextKeptAnswer_ + 1) % kKeptAnswers;
+    kept = std::move(*answer);
+    return &kept;
+}
+
+std::optional<TLibraryAnswer> TResultsTable::LibraryAnswerAt(int column, int row) const
+{
+    const TBookData* record = RecordOfRow(row);
+    if (column < firstLibraryColumn_ || record == nullptr)
+        return std::nullopt;
     const QStringList names = LibraryNames();
     const qsizetype library = column - firstLibraryColumn_;
     if (library >= names.size())
-        return nullptr;
-    const auto& results = books_[size_t(row - 1)].LibraryResults;
-    const auto found = results.constFind(names[library]);
-    return found != results.cend() ? &found.value() : nullptr;
+        return std::nullopt;
+    return record->LibraryResults.Find(names[library]);
 }
 
 bool TResultsTable::HasLendingStatus(int column) const
@@ -340,22 +416,24 @@ void TResultsTable::SetLibrariesWithLendingStatus(const QStringList& names)
 
 QDateTime TResultsTable::GetCellFetched(int column, int row) const
 {
-    if (column < 1 || row < 1 || row > qsizetype(books_.size()))
+    const TBookData* record = RecordOfRow(row);
+    if (column < 1 || record == nullptr)
         return {};
     if (IsBookColumn(column))
-        return GetCellText(column, row).isEmpty() ? QDateTime() : books_[size_t(row - 1)].BookDataFetched;
-    const TLibraryAnswer* answer = GetLibraryAnswer(column, row);
+        return GetCellText(column, row).isEmpty() ? QDateTime() : record->BookDataFetched;
+    const std::optional<TLibraryAnswer> answer = LibraryAnswerAt(column, row);
     return answer ? answer->Fetched : QDateTime();
 }
 
 std::optional<QString> TResultsTable::GetCellFailure(int column, int row) const
 {
-    if (column < 0 || row < 1 || row > qsizetype(books_.size()))
+    const TBookData* record = RecordOfRow(row);
+    if (column < 0 || record == nullptr)
         return std::nullopt;
-    const TBookData& book = books_[size_t(row - 1)];
+    const TBookData& book = *record;
     if (IsBookColumn(column))
         return ShowsBookDataFailure(book, column) ? std::optional(book.BookDataFailure) : std::nullopt;
-    const TLibraryAnswer* answer = GetLibraryAnswer(column, row);
+    const std::optional<TLibraryAnswer> answer = LibraryAnswerAt(column, row);
     return answer && answer->IsFailure() ? std::optional(answer->Message) : std::nullopt;
 }
 
@@ -372,13 +450,14 @@ QString TResultsTable::GetHeaderText(int column) const
 
 QString TResultsTable::GetCellUrl(int column, int row) const
 {
-    if (column < 1 || row < 1 || row > qsizetype(books_.size()))
+    const TBookData* record = RecordOfRow(row);
+    if (column < 1 || record == nullptr)
         return {};
     QString url;
     if (IsBookColumn(column)) {
-        url = books_[size_t(row - 1)].DetailPageUrl;
+        url = record->DetailPageUrl;
     } else {
-        const TLibraryAnswer* answer = GetLibraryAnswer(column, row);
+        const std::optional<TLibraryAnswer> answer = LibraryAnswerAt(column, row);
         url = answer && answer->Kind == TLibraryAnswer::TKind::Found ? answer->Url : QString();
     }
     // Texts this short are no address.

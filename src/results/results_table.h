@@ -3,7 +3,7 @@
 #include "config/book_data_source.h"
 #include "results/book_data.h"
 #include "results/critical_section_lock.h"
-#include "results/isbn_row_index.h"
+#include "results/record_store.h"
 #include "results/result_columns.h"
 #include "results/row_standing.h"
 #include "results/row_text.h"
@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QStringList>
 
+#include <array>
 #include <optional>
 #include <span>
 #include <vector>
@@ -95,8 +96,13 @@ public:
     // where there is nothing to open (header, ISBN column, no record, "×",
     // a failure).
     QString GetCellUrl(int column, int row) const;
-    // A library cell's answer; null for other cells and unanswered ones.
+    // A library cell's answer; nothing for other cells and unanswered ones.
+    std::optional<TLibraryAnswer> LibraryAnswerAt(int column, int row) const;
+    // The same as a pointer; null for other cells and unanswered ones. The
+    // rows keep their answers packed, so this points at a copy, which stays
+    // as it is for the next kKeptAnswers - 1 calls.
     const TLibraryAnswer* GetLibraryAnswer(int column, int row) const;
+    static constexpr size_t kKeptAnswers = 64;
     // Whether a library column's answers tell the lending status: its
     // library was asked through Calil by the last search (before any search:
     // is asked so now). The export then gives the status a column of its own.
@@ -116,11 +122,22 @@ public:
     void SetGridRowCount(int count);
     int GridColumnCount() const { return columnCount_; }
     QStringList LibraryNames() const;
-    const std::vector<TBookData>& Books() const { return books_; }
-    // Per record, in the same order: where it can be had over the selected
-    // libraries, and what the text filter looks through.
-    const std::vector<TRowStanding>& Standings() const { return standings_; }
-    const std::vector<TRowText>& RowTexts() const { return rowTexts_; }
+
+    // The records in the current order, also those beyond the grid's rows.
+    // By record index (grid row - 1), each in constant time also just after
+    // a sort: what a view and the row filter read.
+    qsizetype RecordCount() const { return records_.Size(); }
+    const TBookData& BookAt(qsizetype record) const { return records_.BookAt(record); }
+    // Where the record can be had over the selected libraries, and what the
+    // text filter looks through.
+    const TRowStanding& StandingAt(qsizetype record) const { return records_.StandingAt(record); }
+    const TRowText& RowTextAt(qsizetype record) const { return records_.TextAt(record); }
+    // The same as whole vectors in the current order. A sort only reorders
+    // the records' indices; the first of these after it moves the records
+    // themselves into that order, once.
+    const std::vector<TBookData>& Books() const;
+    const std::vector<TRowStanding>& Standings() const;
+    const std::vector<TRowText>& RowTexts() const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -134,13 +151,19 @@ Q_SIGNALS:
     void SortFinished();
 
 private:
-    template <typename Less>
-    void SortBooks(Less less);
-    // Reorders every record with what is kept per record by a stable sort
-    // of the record indices.
-    template <typename IndexLess>
-    void SortRecords(IndexLess less);
+    // Puts the records into the order `arrange` returns (their slots, top
+    // to bottom) and has it shown.
+    template <typename ArrangeSlots>
+    void Rearrange(ArrangeSlots arrange);
+    // A stable sort by a number per record, each taken out once:
+    // `keyOf` maps a record's slot to it, smaller first.
+    template <typename KeyOfSlot>
+    void SortByNumbers(KeyOfSlot keyOf);
+    // The record a grid row shows; null for the header and rows beyond.
+    const TBookData* RecordOfRow(int row) const;
     void UpdateStandings(const QStringList& libraries);
+    // The string of this text the rows share (see sharedTexts_).
+    QString Shared(const QString& text);
     // Announces a change of the records in [first, last] over the given
     // columns, clipped to the rows the grid shows.
     void NotifyRecordsChanged(qsizetype first, qsizetype last, int firstColumn, int lastColumn);
@@ -151,10 +174,13 @@ private:
     const TAppConfig* config_ = nullptr;
     std::optional<TBookDataSource> bookDataSource_;
     std::optional<QSet<QString>> librariesWithStatus_;
-    std::vector<TBookData> books_;
-    std::vector<TRowStanding> standings_;
-    std::vector<TRowText> rowTexts_;
-    TIsbnRowIndex index_;
+    // Mutable so that the whole vectors can be lined up in order on reading.
+    mutable TRecordStore records_;
+    // Book texts that repeat among the rows of this list, each held once.
+    QSet<QString> sharedTexts_;
+    // The copies GetLibraryAnswer points at, taken in turn.
+    mutable std::array<TLibraryAnswer, kKeptAnswers> keptAnswers_;
+    mutable size_t nextKeptAnswer_ = 0;
     TCriticalSection lock_;
     int gridRowCount_ = 2;
     int columnCount_ = 5;

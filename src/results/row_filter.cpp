@@ -48,54 +48,48 @@ bool IsOfKind(const TRowStanding& standing, TRowKind kind)
 
 std::vector<qsizetype> ShownRows(const TResultsTable& table, const TRowFilter& filter)
 {
-    const std::vector<TRowStanding>& standings = table.Standings();
-    const std::vector<TRowText>& texts = table.RowTexts();
     const TRowTextQuery query(filter.text);
     std::vector<qsizetype> shown;
-    shown.reserve(standings.size());
-    for (size_t row = 0; row < standings.size(); ++row) {
-        if (filter.kind && !IsOfKind(standings[row], *filter.kind))
+    shown.reserve(size_t(table.RecordCount()));
+    for (qsizetype row = 0; row < table.RecordCount(); ++row) {
+        if (filter.kind && !IsOfKind(table.StandingAt(row), *filter.kind))
             continue;
-        if (!query.IsEmpty() && !query.Matches(texts[row]))
+        if (!query.IsEmpty() && !query.Matches(table.RowTextAt(row)))
             continue;
-        shown.push_back(qsizetype(row));
+        shown.push_back(row);
     }
     return shown;
 }
 
 TRowKindCounts CountRowKinds(const TResultsTable& table, const QString& text)
 {
-    const std::vector<TRowStanding>& standings = table.Standings();
-    const std::vector<TRowText>& texts = table.RowTexts();
     const TRowTextQuery query(text);
     TRowKindCounts counts;
-    for (size_t row = 0; row < standings.size(); ++row) {
-        if (!query.IsEmpty() && !query.Matches(texts[row]))
+    for (qsizetype row = 0; row < table.RecordCount(); ++row) {
+        if (!query.IsEmpty() && !query.Matches(table.RowTextAt(row)))
             continue;
         ++counts.matching;
         for (const TRowKind kind : kRowKinds)
-            counts.ofKind[size_t(kind)] += IsOfKind(standings[row], kind) ? 1 : 0;
+            counts.ofKind[size_t(kind)] += IsOfKind(table.StandingAt(row), kind) ? 1 : 0;
     }
     return counts;
 }
 
 TRowFilterResult ApplyRowFilter(const TResultsTable& table, const TRowFilter& filter)
 {
-    const std::vector<TRowStanding>& standings = table.Standings();
-    const std::vector<TRowText>& texts = table.RowTexts();
     const TRowTextQuery query(filter.text);
-    const size_t rows = std::min(standings.size(), size_t(std::max(table.GridRowCount() - 1, 0)));
+    const qsizetype rows = std::min(table.RecordCount(), qsizetype(std::max(table.GridRowCount() - 1, 0)));
     TRowFilterResult result;
-    result.shown.reserve(rows);
-    for (size_t row = 0; row < rows; ++row) {
-        if (!query.IsEmpty() && !query.Matches(texts[row]))
+    result.shown.reserve(size_t(rows));
+    for (qsizetype row = 0; row < rows; ++row) {
+        if (!query.IsEmpty() && !query.Matches(table.RowTextAt(row)))
             continue;
         ++result.counts.matching;
-        const TRowStanding& standing = standings[row];
+        const TRowStanding& standing = table.StandingAt(row);
         for (const TRowKind kind : kRowKinds)
             result.counts.ofKind[size_t(kind)] += IsOfKind(standing, kind) ? 1 : 0;
         if (!filter.kind || IsOfKind(standing, *filter.kind))
-            result.shown.push_back(qsizetype(row));
+            result.shown.push_back(row);
     }
     return result;
 }

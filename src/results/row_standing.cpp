@@ -9,11 +9,11 @@ namespace {
 
 const QString kHeldWithoutStatus = QStringLiteral("蔵書あり");
 
-quint8 RankOf(const QString& status)
+quint8 RankOf(QStringView status)
 {
     const QStringList& order = LendingStatusOrder();
-    const qsizetype rank = order.indexOf(status);
-    return quint8(rank < 0 ? order.size() : rank);
+    const auto found = std::find(order.cbegin(), order.cend(), status);
+    return quint8(found - order.cbegin());
 }
 
 quint16 Counted(qsizetype count) { return quint16(std::min<qsizetype>(count, std::numeric_limits<quint16>::max())); }
@@ -29,23 +29,23 @@ TRowStanding Survey(const TBookData& book, const QStringList& libraries, QString
     qsizetype withBest = 0;
     quint8 bestRank = TRowStanding::kNoneHeld;
     for (const QString& library : libraries) {
-        const auto found = book.LibraryResults.constFind(library);
-        if (found == book.LibraryResults.cend()) {
+        const std::optional<TLibraryAnswers::TGlance> found = book.LibraryResults.Glance(library);
+        if (!found) {
             ++pending;
             continue;
         }
-        if (found->IsFailure()) {
+        if (found->Kind == TLibraryAnswer::TKind::Failed) {
             ++failed;
             continue;
         }
-        const QString status = HoldingStatusOf(*found);
-        if (status.isEmpty())
+        if (found->Kind != TLibraryAnswer::TKind::Found)
             continue;
+        const QStringView status = found->Status.isEmpty() ? QStringView(kHeldWithoutStatus) : found->Status;
         ++holding;
         const quint8 rank = RankOf(status);
         if (rank < bestRank) {
             bestRank = rank;
-            bestStatus = status;
+            bestStatus = status.toString();
             withBest = 0;
             onBest(library, true);
         }
@@ -138,4 +138,14 @@ bool CompareByAvailability(const TRowStanding& x, const TRowStanding& y)
     if (xGroup != yGroup)
         return xGroup < yGroup;
     return x.IsHeld() && x.WithBest > y.WithBest;
+}
+
+quint32 AvailabilitySortKey(const TRowStanding& standing)
+{
+    // The group above, the count of the best status below it: more first,
+    // and only among held rows; the other rows all take the last count, so
+    // that the keys of a list differ in as few bytes as they can.
+    constexpr quint32 kMostWithBest = std::numeric_limits<quint16>::max();
+    const quint32 withBest = standing.IsHeld() ? kMostWithBest - standing.WithBest : kMostWithBest;
+    return quint32(GroupOf(standing)) << 16 | withBest;
 }

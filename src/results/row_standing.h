@@ -62,3 +62,6 @@ QString AvailabilityText(const TBookData& book, const QStringList& libraries);
 // then by how many libraries report it (more first); then 蔵書なし, エラー,
 // and rows still waiting for answers. A strict weak ordering.
 bool CompareByAvailability(const TRowStanding& x, const TRowStanding& y);
+// The same order as one number per row, smaller first: rows of equal keys
+// compare equal.
+quint32 AvailabilitySortKey(const TRowStanding& standing);

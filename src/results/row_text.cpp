@@ -61,8 +61,12 @@ QString IsbnFormsOf(const QString& isbn)
         char16_t isbn10[10];
         std::copy_n(isbn13 + 3, 9, isbn10);
         isbn10[9] = Isbn10Check(isbn10);
-        forms.append(u'\n').append(QStringView(isbn10, 10));
+        // An ISBN-10 as entered is there already: every row of a long list
+        // keeps these.
+        if (QStringView(isbn10, 10) != entered)
+            forms.append(u'\n').append(QStringView(isbn10, 10));
     }
+    forms.squeeze();
     return forms;
 }
 
@@ -74,7 +78,10 @@ QString RowWordsOf(const TBookData& book)
 {
     if (book.Title.isEmpty() && book.Author.isEmpty())
         return QString();
-    return (TrimBlanks(book.Title) + u'\n' + TrimBlanks(book.Author)).toCaseFolded();
+    QString words = (TrimBlanks(book.Title) + u'\n' + TrimBlanks(book.Author)).toCaseFolded();
+    // Kept for every row of a long list: no spare room.
+    words.squeeze();
+    return words;
 }
 
 TRowTextQuery::TRowTextQuery(const QString& typed) : words_(TrimBlanks(typed).toCaseFolded())
