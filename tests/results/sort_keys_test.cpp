@@ -100,7 +100,9 @@ TEST_F(SortKeysTest, EverySortGivesTheComparatorsStableOrderFromWhateverOrderCam
     };
     // Each sort starts from the order the one before left, twice round.
     for (int round = 0; round < 2; ++round) {
-        for (const auto& [sort, less] : sorts) {
+        for (const auto& entry : sorts) {
+            const auto sort = entry.first;
+            const Less& less = entry.second;
             std::vector<size_t> expected(table_.Books().size());
             std::iota(expected.begin(), expected.end(), size_t(0));
             const std::vector<TBookData> books = table_.Books();
