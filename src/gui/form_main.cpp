@@ -22,6 +22,7 @@
 #include "gui/reading_list_loader.h"
 #include "gui/refused_settings_message.h"
 #include "gui/search_progress.h"
+#include "gui/watch_bar.h"
 #include "gui/watch_commands.h"
 #include "gui/window_placement.h"
 #include "config/settings_file_refused.h"
@@ -30,6 +31,7 @@
 #include "util/error.h"
 #include "util/text_trim.h"
 #include "watch/watch_list.h"
+#include "watch/watch_record.h"
 
 #include <QAction>
 #include <QApplication>
@@ -295,6 +297,15 @@ void TFormMain::CreateLayout()
     FilterBar = new TFilterBar(Panel2);
     resultsRow->addWidget(FilterBar, 1);
     static_cast<QVBoxLayout*>(Panel2->layout())->addLayout(resultsRow);
+    // What the daily watch found while the window was closed.
+    WatchBar = new TWatchBar(DefaultWatchRecordPath(), DefaultWatchListPath(), Panel2);
+    Panel2->layout()->addWidget(WatchBar);
+    connect(WatchBar, &TWatchBar::ShowBooks, this, [this](const QStringList& isbns) {
+        GuardedCommand([this, isbns] {
+            MemoIsbn->setPlainText(isbns.join(u'\n'));
+            ActionIsbnFindExecute();
+        })();
+    });
     SplitterResults = new QSplitter(Qt::Vertical, Panel2);
     SplitterResults->setChildrenCollapsible(false);
     PanelGridBooks = new QWidget(SplitterResults);

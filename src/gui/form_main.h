@@ -17,6 +17,7 @@ class QStatusBar;
 class QWidget;
 class TBookPane;
 class TFilterBar;
+class TWatchBar;
 class TGridBooks;
 class TReadingListLoader;
 struct TListSource;
@@ -55,6 +56,8 @@ public:
     QWidget* Panel2;
     // Beside 「検索結果」: which rows the grid shows.
     TFilterBar* FilterBar;
+    // Above the results while watch runs have news the reader has not seen.
+    TWatchBar* WatchBar;
     QWidget* PanelGridBooks;
     TGridBooks* GridBooks;
     // The grid above, the book's pane (in PanelBookPane) below.
