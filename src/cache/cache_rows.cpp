@@ -33,20 +33,28 @@ TLookupCache::TBookEntry BookEntryFromRow(const QSqlQuery& query, int first, con
 
 QString HoldingRowColumns() { return QStringLiteral("kind, url, status, fetched, branches"); }
 
-std::optional<TLookupCache::THoldingEntry> HoldingEntryFromRow(const QSqlQuery& query, int first,
-                                                               Freshness::TVia via, qint64 now)
+std::optional<TLookupCache::THoldingEntry> LastHoldingEntryFromRow(const QSqlQuery& query, int first)
 {
     const int kind = query.value(first).toInt();
     if (kind != int(TLibraryAnswer::TKind::Found) && kind != int(TLibraryAnswer::TKind::NotHeld))
         return std::nullopt;
     TLookupCache::THoldingEntry entry;
     entry.answer.Kind = TLibraryAnswer::TKind(kind);
-    const qint64 fetched = query.value(first + 3).toLongLong();
-    if (fetched < now - Freshness::OfHolding(via, entry.answer.Kind).count())
-        return std::nullopt;
     entry.answer.Url = query.value(first + 1).toString();
     entry.answer.Status = query.value(first + 2).toString();
     entry.answer.Branches = BranchesFromText(query.value(first + 4).toString());
-    entry.fetched = QDateTime::fromSecsSinceEpoch(fetched, Qt::UTC);
+    entry.fetched = QDateTime::fromSecsSinceEpoch(query.value(first + 3).toLongLong(), Qt::UTC);
     return entry;
+}
+
+std::optional<TLookupCache::THoldingEntry> HoldingEntryFromRow(const QSqlQuery& query, int first,
+                                                               Freshness::TVia via, qint64 now)
+{
+    // Cheap columns first: a row past its freshness costs no more.
+    const int kind = query.value(first).toInt();
+    if (kind != int(TLibraryAnswer::TKind::Found) && kind != int(TLibraryAnswer::TKind::NotHeld))
+        return std::nullopt;
+    if (query.value(first + 3).toLongLong() < now - Freshness::OfHolding(via, TLibraryAnswer::TKind(kind)).count())
+        return std::nullopt;
+    return LastHoldingEntryFromRow(query, first);
 }

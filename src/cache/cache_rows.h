@@ -21,5 +21,7 @@ QString HoldingRowColumns();
 // Empty for a row of another kind than found or not held (the file may have
 // been changed by anything) and for one no longer fresh at `now` (seconds
 // since the epoch).
+// The same, however old the row: what a library last said.
+std::optional<TLookupCache::THoldingEntry> LastHoldingEntryFromRow(const QSqlQuery& query, int first);
 std::optional<TLookupCache::THoldingEntry> HoldingEntryFromRow(const QSqlQuery& query, int first,
                                                                Freshness::TVia via, qint64 now);

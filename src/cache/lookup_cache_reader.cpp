@@ -34,6 +34,13 @@ QString Placeholders(qsizetype count)
     return marks;
 }
 
+// A library's rows among a chunk of ISBNs; %1 takes the chunk's placeholders.
+QString HoldingsSelect()
+{
+    return QStringLiteral("SELECT isbn, %1 FROM holdings WHERE library = ? AND via = ? AND origin = ? AND isbn IN (%2)")
+        .arg(HoldingRowColumns(), QStringLiteral("%1"));
+}
+
 } // namespace
 
 TLookupCacheReader::TLookupCacheReader(const QString& path, TLookupCache::Clock clock, int busyTimeoutMs)
@@ -144,13 +151,25 @@ QHash<QString, TLookupCache::THoldingEntry> TLookupCacheReader::FreshHoldings(co
     QHash<QString, TLookupCache::THoldingEntry> fresh;
     fresh.reserve(isbns.size());
     const qint64 now = clock_().toSecsSinceEpoch();
-    const QString select =
-        QStringLiteral("SELECT isbn, %1 FROM holdings WHERE library = ? AND via = ? AND origin = ? AND isbn IN (%2)")
-            .arg(HoldingRowColumns(), QStringLiteral("%1"));
+    const QString select = HoldingsSelect();
     const bool read = ReadChunks(select, {Text(library.name), int(library.via), Text(library.origin)}, isbns, stop,
                                  [&](const QSqlQuery& query) {
                                      if (auto entry = HoldingEntryFromRow(query, 1, library.via, now))
                                          fresh.insert(query.value(0).toString(), std::move(*entry));
                                  });
     return read ? fresh : QHash<QString, TLookupCache::THoldingEntry>();
+}
+
+QHash<QString, TLookupCache::THoldingEntry> TLookupCacheReader::LastHoldings(const TLookupCache::TLibraryKey& library,
+                                                                             const QStringList& isbns, const Stop& stop)
+{
+    QHash<QString, TLookupCache::THoldingEntry> last;
+    last.reserve(isbns.size());
+    const QString select = HoldingsSelect();
+    const bool read = ReadChunks(select, {Text(library.name), int(library.via), Text(library.origin)}, isbns, stop,
+                                 [&](const QSqlQuery& query) {
+                                     if (auto entry = LastHoldingEntryFromRow(query, 1))
+                                         last.insert(query.value(0).toString(), std::move(*entry));
+                                 });
+    return read ? last : QHash<QString, TLookupCache::THoldingEntry>();
 }

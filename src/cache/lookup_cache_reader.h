@@ -44,6 +44,12 @@ public:
     QHash<QString, TLookupCache::THoldingEntry> FreshHoldings(const TLookupCache::TLibraryKey& library,
                                                               const QStringList& isbns, const Stop& stop = {});
 
+    // What each library last said of the ISBNs, however long ago, with when:
+    // what a watch compares a new answer with, and how it tells which books
+    // were asked longest ago.
+    QHash<QString, TLookupCache::THoldingEntry> LastHoldings(const TLookupCache::TLibraryKey& library,
+                                                             const QStringList& isbns, const Stop& stop = {});
+
 private:
     // Runs `read` over the ISBNs a chunk at a time, each chunk's ISBNs bound
     // after `fixed`; `row` takes every row. false: stopped or failed.

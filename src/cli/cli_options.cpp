@@ -67,6 +67,8 @@ struct TOptionTable
     QCommandLineOption listLibraries{QStringLiteral("list-libraries")};
     QCommandLineOption import{QStringLiteral("import"), {}, QStringLiteral("FILE")};
     QCommandLineOption printIsbns{QStringLiteral("print-isbns")};
+    QCommandLineOption watch{QStringLiteral("watch")};
+    QCommandLineOption notify{QStringLiteral("notify")};
 
     void AddTo(QCommandLineParser& parser) const
     {
@@ -76,6 +78,8 @@ struct TOptionTable
             parser.addOption(*option);
         parser.addOption(import);
         parser.addOption(printIsbns);
+        parser.addOption(watch);
+        parser.addOption(notify);
     }
 };
 
@@ -151,6 +155,8 @@ TCliOptions ParseCliOptions(const QStringList& givenArguments)
     if (parser.isSet(table.import))
         options.importFile = parser.value(table.import);
     options.printIsbns = parser.isSet(table.printIsbns);
+    options.watch = parser.isSet(table.watch);
+    options.notify = parser.isSet(table.notify);
 
     // The one word that is not an option is the prefecture to list, or else
     // the ISBN file.
@@ -174,5 +180,13 @@ TCliOptions ParseCliOptions(const QStringList& givenArguments)
         throw UsageError(QStringLiteral("--print-isbns goes with --import"));
     if (options.refresh && options.noCache)
         throw UsageError(QStringLiteral("--refresh and --no-cache contradict each other"));
+    if (options.notify && !options.watch)
+        throw UsageError(QStringLiteral("--notify goes with --watch"));
+    // The watch compares what it asks with what the cache remembers, and
+    // prints changes, not a table.
+    if (options.watch && (options.noCache || options.refresh || options.importFile || options.only
+                          || !options.outputFile.isEmpty() || options.listLibraries))
+        throw UsageError(QStringLiteral("--watch takes no --no-cache, --refresh, --import, --only, --output "
+                                        "or --list-libraries"));
     return options;
 }

@@ -35,6 +35,11 @@ struct TCliOptions
     // ISBN lines; "-" is standard input.
     std::optional<QString> importFile;
     bool printIsbns = false;              // --print-isbns: print the imported list, search nothing
+    // --watch: check the watch list (or the ISBN file given) for books that
+    // became available, printing a line a change; --notify: also as
+    // desktop notifications.
+    bool watch = false;
+    bool notify = false;
 };
 
 // How the CSV is written for these options, given whether it goes to a

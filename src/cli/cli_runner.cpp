@@ -2,7 +2,8 @@
 
 #include "cache/cache_file.h"
 #include "cache/lookup_cache.h"
-#include "cli/cli_front_end.h"
+#include "cli/cli_search_run.h"
+#include "cli/cli_watch.h"
 #include "cli/imported_input.h"
 #include "cli/interrupt_watcher.h"
 #include "cli/library_listing.h"
@@ -28,16 +29,8 @@
 
 namespace {
 
-void Complain(const QString& text)
-{
-    std::fprintf(stderr, "quillmoor-cli: %s\n", ReplaceControlCharacters(text).toUtf8().constData());
-}
+void Complain(const QString& text) { CliComplain(text); }
 
-int ReportUsageError(const QString& problem)
-{
-    std::fputs(UsageErrorText(problem).toUtf8().constData(), stderr);
-    return kCliUsage;
-}
 
 // No list of books comes near this; a device or a mistaken file that does
 // would otherwise be read until memory runs out.
@@ -83,17 +76,12 @@ void WriteOutput(const TResultsTable& table, const TCliOptions& options)
         throw FileError(QStringLiteral("Cannot write the results to standard output."));
 }
 
-QString SettingsFile(const TCliOptions& options)
-{
-    return options.configFile.isEmpty() ? DefaultSettingsPath(QCoreApplication::applicationFilePath())
-                                        : options.configFile;
-}
 
 int PrintLibraries(const TCliOptions& options)
 {
     TAppConfig config;
     try {
-        config.Load(SettingsFile(options));
+        config.Load(CliSettingsFile(options));
         const auto notice = [](const QString& text) {
             if (!text.isEmpty())
                 Complain(text);
@@ -110,7 +98,7 @@ int PrintLibraries(const TCliOptions& options)
                          .arg(options.listPrefecture));
         return kCliDone;
     } catch (const UsageError& error) {
-        return ReportUsageError(error.message());
+        return ReportCliUsageError(error.message());
     } catch (const QuillmoorError& error) {
         Complain(error.message());
         return kCliFailure;
@@ -125,17 +113,13 @@ int RunCliSearch(const TCliOptions& options)
         return PrintLibraries(options);
     if (options.printIsbns)
         return PrintImportedIsbns(options);
+    if (options.watch)
+        return RunCliWatch(options);
     TAppConfig config;
+    if (const std::optional<int> refused = LoadCliSettings(options, config))
+        return *refused;
     QStringList lines;
     try {
-        config.Load(SettingsFile(options));
-        if (options.libraries) {
-            try {
-                SelectLibraries(config, *options.libraries);
-            } catch (const QuillmoorError& error) {
-                return ReportUsageError(error.message());
-            }
-        }
         lines = options.importFile ? ReadImportedIsbns(options) : ReadInputLines(options.inputFile);
     } catch (const QuillmoorError& error) {
         Complain(error.message());
@@ -146,9 +130,6 @@ int RunCliSearch(const TCliOptions& options)
     table.SetConfig(config);
     table.UpdateColumns();
 
-    TProgressBar progress(stderr, !options.quiet && isatty(fileno(stderr)));
-    TCliFrontEnd frontEnd(stderr);
-    frontEnd.SetBeforeMessage([&progress] { progress.Clear(); });
     // Made before the driver, so that it outlives it: the driver's last act
     // is to write what the search learnt into it.
     std::unique_ptr<TLookupCache> cache;
@@ -156,42 +137,16 @@ int RunCliSearch(const TCliOptions& options)
         cache = std::make_unique<TLookupCache>(DefaultLookupCachePath());
         cache->SetSizeLimit(qint64(config.GetCacheSizeLimitMb()) * 1024 * 1024);
     }
-    TSearchDriver driver(config, table, frontEnd);
-    driver.SetLookupCache(cache.get());
-    if (options.noAmazon)
-        driver.SetBookDataSource(TBookDataSource::None);
-    else if (options.bookData)
-        driver.SetBookDataSource(*options.bookData);
-    QObject::connect(&driver, &TSearchDriver::ProgressChanged, &driver,
-                     [&progress](int done, int total) { progress.Update(done, total); });
-
-    bool interrupted = false;
-    TInterruptWatcher watcher;
-    QObject::connect(&watcher, &TInterruptWatcher::Interrupted, &driver, [&] {
-        interrupted = true;
-        driver.Shutdown();
-        QCoreApplication::quit();
-    });
-    QObject::connect(&driver, &TSearchDriver::SearchFinished, &driver, [] { QCoreApplication::quit(); });
-
+    TCliSearchOutcome outcome;
     try {
-        driver.ActionIsbnFindExecute(lines, options.refresh ? TCacheSession::TReading::Nothing
-                                                            : TCacheSession::TReading::Fresh);
+        outcome = RunCliSearchOnce(options, config, table, cache.get(), lines,
+                                   options.refresh ? TCacheSession::TReading::Nothing : TCacheSession::TReading::Fresh);
     } catch (const QuillmoorError& error) {
         Complain(error.message());
         return kCliFailure;
     }
-    if (frontEnd.MissingKey()) {
-        // The bookseller issues no new keys: show the way that needs none.
-        Complain(QStringLiteral("キーがなくても --book-data openbd で openBD と国立国会図書館サーチから"
-                                "書名・金額・発売日を調べられます（いつもそうするには設定ファイルの"
-                                " [BOOKDATA] Source=openBD か、全般設定の「書誌情報」ページで選びます）。"));
+    if (outcome.missingKey)
         return kCliMissingKey;
-    }
-    if (driver.IsSearching())
-        QCoreApplication::exec();
-    driver.Shutdown();
-    progress.Finish();
 
     try {
         WriteOutput(table, options);
@@ -199,8 +154,8 @@ int RunCliSearch(const TCliOptions& options)
         Complain(error.message());
         return kCliFailure;
     }
-    if (interrupted)
+    if (outcome.interrupted)
         return kCliInterrupted;
     // A lookup that failed must not pass for "not held" in a script either.
-    return driver.FailedLookups() > 0 ? kCliLookupsFailed : kCliDone;
+    return outcome.failedLookups > 0 ? kCliLookupsFailed : kCliDone;
 }

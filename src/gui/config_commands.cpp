@@ -20,6 +20,7 @@ void ActionConfigGeneralExecute(QWidget* owner, TAppConfig& config, TLookupCache
     form.SetConfig(config);
     if (cache != nullptr)
         form.AddCachePage(*cache, config.GetCacheSizeLimitMb());
+    form.AddWatchPage();
     if (form.exec() != QDialog::Accepted)
         return;
     ApplyConfigGeneral(form, config);

@@ -3,6 +3,9 @@
 #include "config/app_config.h"
 #include "gui/application_title.h"
 #include "gui/cache_page.h"
+#include "gui/watch_page.h"
+#include "watch/watch_list.h"
+#include "watch/watch_record.h"
 #include "gui/help_button_glyph.h"
 #include "gui/help_window.h"
 #include "gui/layout_scale.h"
@@ -198,6 +201,11 @@ void TFormConfigGeneral::AddCachePage(TLookupCache& cache, qint32 sizeLimitMb)
 {
     PageCache = new TCachePage(cache, sizeLimitMb);
     PageControl1->addTab(PageCache, QStringLiteral("キャッシュ"));
+}
+
+void TFormConfigGeneral::AddWatchPage()
+{
+    PageControl1->addTab(new TWatchPage(DefaultWatchListPath(), DefaultWatchRecordPath()), QStringLiteral("見張り"));
 }
 
 void TFormConfigGeneral::CreateCalilPage()

@@ -38,6 +38,8 @@ public:
     void AddCachePage(TLookupCache& cache, qint32 sizeLimitMb);
     // That page, once added.
     TCachePage* PageCache = nullptr;
+    // The daily watch: its timer, the last run.
+    void AddWatchPage();
 
     // Enables the four proxy edits if and only if the proxy is in use; their
     // texts stay as they are.

@@ -22,18 +22,23 @@
 #include "gui/reading_list_loader.h"
 #include "gui/refused_settings_message.h"
 #include "gui/search_progress.h"
+#include "gui/watch_bar.h"
+#include "gui/watch_commands.h"
 #include "gui/window_placement.h"
 #include "config/settings_file_refused.h"
 #include "search/search_driver.h"
 #include "search/search_list.h"
 #include "util/error.h"
 #include "util/text_trim.h"
+#include "watch/watch_list.h"
+#include "watch/watch_record.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -151,6 +156,10 @@ void TFormMain::CreateActions()
     ActionFileSaveShownToCsv =
         MakeAction(this, QStringLiteral("表示中の行をCSVに保存"), file,
                    QStringLiteral("絞り込んで表示している行だけを、表示の順にCSVファイルに保存する"));
+    ActionFileWatchList = MakeAction(this, QStringLiteral("見張りリストにする"), file,
+                                     QStringLiteral("ISBN欄の本を毎日の見張りのリストにする"));
+    ActionFileStopWatch = MakeAction(this, QStringLiteral("見張りを止める"), file,
+                                     QStringLiteral("見張りリストを削除する"));
     ActionFileClose = MakeAction(this, QStringLiteral("閉じる(&X)"), file);
     ActionConfigGeneral = MakeAction(this, QStringLiteral("全般設定(&C)"), settings);
     ActionConfigLibrary = MakeAction(this, QStringLiteral("図書館選択(&L)"), settings);
@@ -219,6 +228,11 @@ void TFormMain::CreateActions()
             GuardedCommand([this] { ActionFileSaveToCsvExecute(); }));
     connect(ActionFileSaveShownToCsv, &QAction::triggered, this,
             GuardedCommand([this] { ActionFileSaveShownToCsvExecute(); }));
+    connect(ActionFileWatchList, &QAction::triggered, this, GuardedCommand([this] {
+                MakeWatchListFromMemo(this, MemoIsbn->toPlainText(), DefaultWatchListPath());
+            }));
+    connect(ActionFileStopWatch, &QAction::triggered, this,
+            GuardedCommand([this] { StopWatching(this, DefaultWatchListPath()); }));
     connect(ActionGridOpenUrl, &QAction::triggered, this, GuardedCommand([this] { ActionGridOpenUrlExecute(); }));
     connect(ActionGridOpenCalil, &QAction::triggered, this, GuardedCommand([this] { ActionGridOpenCalilExecute(); }));
     connect(ActionGridCopyCellValue, &QAction::triggered, this,
@@ -283,6 +297,15 @@ void TFormMain::CreateLayout()
     FilterBar = new TFilterBar(Panel2);
     resultsRow->addWidget(FilterBar, 1);
     static_cast<QVBoxLayout*>(Panel2->layout())->addLayout(resultsRow);
+    // What the daily watch found while the window was closed.
+    WatchBar = new TWatchBar(DefaultWatchRecordPath(), DefaultWatchListPath(), Panel2);
+    Panel2->layout()->addWidget(WatchBar);
+    connect(WatchBar, &TWatchBar::ShowBooks, this, [this](const QStringList& isbns) {
+        GuardedCommand([this, isbns] {
+            MemoIsbn->setPlainText(isbns.join(u'\n'));
+            ActionIsbnFindExecute();
+        })();
+    });
     SplitterResults = new QSplitter(Qt::Vertical, Panel2);
     SplitterResults->setChildrenCollapsible(false);
     PanelGridBooks = new QWidget(SplitterResults);
@@ -386,6 +409,12 @@ void TFormMain::CreateMenus()
     fileMenu->addAction(ActionFileImportList);
     fileMenu->addAction(ActionFileSaveToCsv);
     fileMenu->addAction(ActionFileSaveShownToCsv);
+    fileMenu->addSeparator();
+    fileMenu->addAction(ActionFileWatchList);
+    fileMenu->addAction(ActionFileStopWatch);
+    // There is a watch to stop only while its list exists.
+    connect(fileMenu, &QMenu::aboutToShow, this,
+            [this] { ActionFileStopWatch->setEnabled(QFileInfo::exists(DefaultWatchListPath())); });
     fileMenu->addSeparator();
     fileMenu->addAction(ActionFileClose);
     // The search commands, and the one that asks everything again.

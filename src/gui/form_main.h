@@ -17,6 +17,7 @@ class QStatusBar;
 class QWidget;
 class TBookPane;
 class TFilterBar;
+class TWatchBar;
 class TGridBooks;
 class TReadingListLoader;
 struct TListSource;
@@ -55,6 +56,8 @@ public:
     QWidget* Panel2;
     // Beside 「検索結果」: which rows the grid shows.
     TFilterBar* FilterBar;
+    // Above the results while watch runs have news the reader has not seen.
+    TWatchBar* WatchBar;
     QWidget* PanelGridBooks;
     TGridBooks* GridBooks;
     // The grid above, the book's pane (in PanelBookPane) below.
@@ -80,6 +83,9 @@ public:
     QAction* ActionFileSaveToCsv;
     // 「表示中の行をCSVに保存」: the rows the filter shows, in their order.
     QAction* ActionFileSaveShownToCsv;
+    // 「見張りリストにする」 and 「見張りを止める」: the daily watch's list.
+    QAction* ActionFileWatchList;
+    QAction* ActionFileStopWatch;
     QAction* ActionFileClose;
     QAction* ActionConfigGeneral;
     QAction* ActionConfigLibrary;

@@ -3,6 +3,7 @@
 #include "pacing/service_clock.h"
 #include "search/calil_search_thread.h"
 #include "search/book_data_search_thread.h"
+#include "search/cache_keys.h"
 #include "config/app_config.h"
 #include "config/cache_location.h"
 #include "config/endpoints.h"
@@ -64,6 +65,7 @@ void TSearchDriver::ActionIsbnFindExecute(const QStringList& memoLines, TCacheSe
     // report must not put the commands of this search back to rest.
     starting_ = true;
     const auto started = qScopeGuard([this] { starting_ = false; });
+    const std::optional<QHash<QString, QStringList>> onlyAsked = std::exchange(onlyAskedNext_, std::nullopt);
     const auto toRest = [this] { SetCommandState(true, true, false); };
 
     // Let the new command states be painted before the list is built.
@@ -124,7 +126,7 @@ void TSearchDriver::ActionIsbnFindExecute(const QStringList& memoLines, TCacheSe
             withLendingStatus.append(name);
         if (!throughCalil && libraries.value(name) == nullptr)
             continue; // the settings keep only registered names
-        expected_ += int(keys.size());
+        expected_ += int(onlyAsked ? onlyAsked->value(name).size() : keys.size());
         asked.append(name);
     }
     table_.SetLibrariesWithLendingStatus(withLendingStatus);
@@ -132,15 +134,18 @@ void TSearchDriver::ActionIsbnFindExecute(const QStringList& memoLines, TCacheSe
 
     // What the cache knows fresh comes onto the screen as it is read, off
     // this thread; each source is asked for the rest once it has been read.
-    if (std::optional<TCacheReading> toRead = cacheSession_.Reading(asked)) {
+    // Libraries asked for chosen ISBNs anew start at once.
+    if (std::optional<TCacheReading> toRead = cacheSession_.Reading(onlyAsked ? QStringList() : asked)) {
         auto reader = std::make_unique<TCacheReadThread>(*this);
         reader->SetParameters(keys, std::move(*toRead));
         cacheReader_ = reader.get();
         StartWorker(std::move(reader));
     } else {
         StartBookDataSource(keys);
+    }
+    if (onlyAsked || cacheReader_ == nullptr) {
         for (const QString& name : std::as_const(asked))
-            StartLibrary(name, keys);
+            StartLibrary(name, onlyAsked ? onlyAsked->value(name) : keys);
     }
     Q_EMIT ProgressChanged(delivered_, expected_);
     if (running_.empty()) {
@@ -279,22 +284,9 @@ void TSearchDriver::StartCacheSession(TCacheSession::TReading reading, TBookData
             frontEnd_.ShowCacheProblem(problem);
     }
     cacheSession_ = TCacheSession(cache_, reading);
-    const TEndpoints& endpoints = config_.GetEndpoints();
-    switch (source) {
-    case TBookDataSource::Amazon:
-        cacheSession_.SetBookSource(TLookupCache::TSourceKey{QStringLiteral("Amazon"), endpoints.AmazonHost()});
-        break;
-    case TBookDataSource::OpenBd:
-        cacheSession_.SetBookSource(TLookupCache::TSourceKey{QStringLiteral("openBD"), endpoints.OpenBdBaseUrl()});
-        break;
-    case TBookDataSource::None: break;
-    }
-    for (const QString& name : libraryNames) {
-        if (config_.IsAskedThroughCalil(name))
-            cacheSession_.AddLibrary(name, {name, Freshness::TVia::Calil, endpoints.CalilBaseUrl()});
-        else
-            cacheSession_.AddLibrary(name, {name, Freshness::TVia::Catalogue, endpoints.BaseUrl(name)});
-    }
+    cacheSession_.SetBookSource(BookSourceCacheKey(config_, source));
+    for (const QString& name : libraryNames)
+        cacheSession_.AddLibrary(name, LibraryCacheKey(config_, name));
 }
 
 void TSearchDriver::FlushCache()

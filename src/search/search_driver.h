@@ -6,6 +6,7 @@
 #include "search/failure_reports.h"
 #include "search/lookup_failure_kind.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QStringList>
@@ -82,6 +83,11 @@ public:
         cacheSession_ = TCacheSession();
     }
 
+    // The next search asks each library only for these ISBNs (search keys),
+    // anew, whatever the cache knows of them, and for no other: a watch
+    // asks what may have changed, within Calil's budget. A library not
+    // named is not asked. The book data is taken as in any search.
+    void SetOnlyAskedNext(QHash<QString, QStringList> isbnsByLibrary) { onlyAskedNext_ = std::move(isbnsByLibrary); }
     // The clock the rules of live services are kept by (Calil's polling
     // interval and hourly budget, paces, the waits a busy service asks for);
     // the wall clock unless a test makes time run faster. Takes effect at
@@ -176,6 +182,7 @@ private:
     // How the current search's sources are to be asked, as it started.
     struct TSourceStarts;
     std::unique_ptr<TSourceStarts> starts_;
+    std::optional<QHash<QString, QStringList>> onlyAskedNext_;
     // The current search's reading of the cache, while it runs.
     const TSearchWorker* cacheReader_ = nullptr;
     // While a search runs, what it learnt reaches the file now and then, so

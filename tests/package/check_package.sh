@@ -25,9 +25,13 @@ for file in \
   ./usr/share/man/man1/quillmoor-cli.1.gz \
   ./usr/share/doc/quillmoor/copyright \
   ./usr/share/doc/quillmoor/changelog.gz \
-  ./usr/share/doc/quillmoor/help/index.html; do
+  ./usr/share/doc/quillmoor/help/index.html \
+  ./usr/lib/systemd/user/quillmoor-watch.service \
+  ./usr/lib/systemd/user/quillmoor-watch.timer; do
   grep -qx -- "$file" <<<"$contents" || fail "missing $file"
 done
+# The daily watch is the reader's to enable: nothing wants the timer yet.
+grep -q -- '\.wants/' <<<"$contents" && fail "the package enables a unit"
 # Nothing of the tests or the build comes along.
 grep -q -- '/test_\|/bench_\|/fuzz_' <<<"$contents" && fail "test programs in the package"
 
