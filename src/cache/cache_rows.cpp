@@ -31,7 +31,7 @@ TLookupCache::TBookEntry BookEntryFromRow(const QSqlQuery& query, int first, con
     return entry;
 }
 
-QString HoldingRowColumns() { return QStringLiteral("kind, url, status, fetched, branches"); }
+QString HoldingRowColumns() { return QStringLiteral("kind, url, status, fetched, branches, previous_state"); }
 
 std::optional<TLookupCache::THoldingEntry> LastHoldingEntryFromRow(const QSqlQuery& query, int first)
 {
@@ -44,6 +44,10 @@ std::optional<TLookupCache::THoldingEntry> LastHoldingEntryFromRow(const QSqlQue
     entry.answer.Status = query.value(first + 2).toString();
     entry.answer.Branches = BranchesFromText(query.value(first + 4).toString());
     entry.fetched = QDateTime::fromSecsSinceEpoch(query.value(first + 3).toLongLong(), Qt::UTC);
+    // Only a change is worth telling.
+    const QString previous = query.value(first + 5).toString();
+    if (previous != HoldingStateOf(entry.answer))
+        entry.answer.Previous = previous;
     return entry;
 }
 

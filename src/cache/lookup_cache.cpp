@@ -104,6 +104,7 @@ struct TAddedColumn
 constexpr TAddedColumn kAddedColumns[] = {
     {"books", "author"},  {"books", "publisher"}, {"books", "volume"},       {"books", "edition"},
     {"books", "series"},  {"books", "cover"},     {"books", "cover_source"}, {"holdings", "branches"},
+    {"holdings", "previous_state"}, {"holdings", "previous_fetched"},
 };
 
 QSet<QString> ColumnsOf(QSqlQuery& query, const QString& table)
@@ -405,9 +406,18 @@ void TLookupCache::Flush()
         ok = ok && books.exec();
     }
     QSqlQuery holdings(db);
-    holdings.prepare(QStringLiteral("INSERT OR REPLACE INTO holdings"
-                                    " (library, via, origin, isbn, kind, url, status, fetched, branches)"
-                                    " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    // The answer it replaces is kept beside it, as what the library said
+    // before (in the words HoldingStateOf uses), with when: what a watch and
+    // the grid tell a change by.
+    holdings.prepare(QStringLiteral(
+        "INSERT INTO holdings (library, via, origin, isbn, kind, url, status, fetched, branches)"
+        " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"
+        " ON CONFLICT (library, via, origin, isbn) DO UPDATE SET"
+        " previous_state = CASE holdings.kind WHEN %1 THEN '蔵書なし'"
+        " ELSE coalesce(nullif(holdings.status, ''), '蔵書あり') END,"
+        " previous_fetched = holdings.fetched, kind = excluded.kind, url = excluded.url,"
+        " status = excluded.status, fetched = excluded.fetched, branches = excluded.branches")
+                         .arg(int(TLibraryAnswer::TKind::NotHeld)));
     for (const TPendingHolding& pending : pendingHoldings_) {
         for (const QVariant& value :
              {Text(pending.library.name), QVariant(int(pending.library.via)), Text(pending.library.origin),

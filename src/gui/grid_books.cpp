@@ -273,6 +273,14 @@ void TGridBooks::DrawCell(QPainter& painter, int column, int row, const QRect& r
     }
     painter.setPen(foreground);
     painter.setClipRect(textRect, Qt::IntersectClip);
+    // An answer that says otherwise than the library's one before: an arrow
+    // at the cell's end, the earlier answer in the tooltip.
+    if (!state.fixed && answer && !answer->Previous.isEmpty()) {
+        const QString arrow = QStringLiteral("↑");
+        painter.drawText(textRect, int(Qt::TextSingleLine) | int(Qt::AlignRight | Qt::AlignVCenter), arrow);
+        painter.setClipRect(textRect.adjusted(0, 0, -painter.fontMetrics().horizontalAdvance(arrow), 0),
+                            Qt::IntersectClip);
+    }
     painter.drawText(textRect, flags, text);
 }
 
@@ -315,6 +323,8 @@ QString TGridBooks::CellTip(int column, int gridRow) const
         lines.append(answer->Url);
         lines.append(QStringLiteral("所蔵情報: カーリル"));
     }
+    if (answer && !answer->Previous.isEmpty())
+        lines.append(QStringLiteral("前回: %1").arg(answer->Previous));
     // How old an answer is that was not asked this time.
     if (const QDateTime fetched = table_.GetCellFetched(column, row); fetched.isValid())
         lines.append(FetchedNote(fetched));

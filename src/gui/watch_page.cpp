@@ -53,6 +53,7 @@ TWatchPage::~TWatchPage()
     if (asking_ != nullptr) {
         asking_->disconnect(this);
         asking_->wait();
+        delete asking_;
     }
 }
 

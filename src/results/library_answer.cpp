@@ -32,3 +32,13 @@ QString BranchesLine(const QList<TBranchStatus>& branches)
         parts.append(branch.Building + QStringLiteral(": ") + branch.Status);
     return parts.join(QStringLiteral(" / "));
 }
+
+QString HoldingStateOf(const TLibraryAnswer& answer)
+{
+    switch (answer.Kind) {
+    case TLibraryAnswer::TKind::Failed: return {};
+    case TLibraryAnswer::TKind::NotHeld: return QStringLiteral("蔵書なし");
+    case TLibraryAnswer::TKind::Found: break;
+    }
+    return answer.Status.isEmpty() ? QStringLiteral("蔵書あり") : answer.Status;
+}

@@ -14,6 +14,12 @@ struct TBranchStatus
     friend bool operator==(const TBranchStatus&, const TBranchStatus&) = default;
 };
 
+// What an answer says of the book, as a reader compares two answers: 蔵書なし,
+// or the status of the copies (貸出可, 貸出中, …; 蔵書あり where the source
+// tells no status). Empty for a failure, which tells nothing.
+struct TLibraryAnswer;
+QString HoldingStateOf(const TLibraryAnswer& answer);
+
 // The buildings on one line, in their order: 「中央図書館: 貸出可 / 駅前分室: 貸出中」.
 QString BranchesLine(const QList<TBranchStatus>& branches);
 
@@ -41,6 +47,9 @@ struct TLibraryAnswer
     // Found through Calil: every building's status, in the order Calil
     // lists them; empty where the source tells no buildings.
     QList<TBranchStatus> Branches = {};
+    // What the library said before this answer, when that was something
+    // else (蔵書なし, 貸出中 …, as HoldingStateOf gives it); empty otherwise.
+    QString Previous = {};
 
     // A scraper's answer: the record's address, or the empty text when the
     // catalogue does not hold the book.

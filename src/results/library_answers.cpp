@@ -13,7 +13,7 @@ namespace {
 // Times fetched count in seconds from here, in 32 bits: until 2136.
 constexpr qint64 kEpoch = 946'684'800; // 2000-01-01T00:00:00Z
 
-enum TExtra : char16_t { kMessage = 1, kBranches = 2, kExactTime = 4 };
+enum TExtra : char16_t { kMessage = 1, kBranches = 2, kExactTime = 4, kPrevious = 8 };
 
 constexpr quint32 kKindShift = 30;
 constexpr quint32 kPlaceMask = (1u << kKindShift) - 1;
@@ -180,6 +180,8 @@ TLibraryAnswer TLibraryAnswers::AnswerOf(const TCell& cell) const
             answer.Branches.append({StringOf(building), StringOf(status)});
         }
     }
+    if (extras & kPrevious)
+        answer.Previous = StringOf(number());
     if (extras & kExactTime) {
         const quint64 low = number();
         const quint64 high = number();
@@ -247,9 +249,11 @@ void TLibraryAnswers::Append(const QString& library, const TLibraryAnswer& answe
     }
     extras |= answer.Message.isEmpty() ? 0 : kMessage;
     extras |= answer.Branches.isEmpty() ? 0 : kBranches;
+    extras |= answer.Previous.isEmpty() ? 0 : kPrevious;
     if (extras != 0) {
         // The texts first, then the record that names them.
         const TText message = put(answer.Message, true);
+        const TText previous = put(answer.Previous, true);
         QVarLengthArray<TText, 16> branches;
         for (const TBranchStatus& branch : answer.Branches) {
             branches.push_back(put(branch.Building, true));
@@ -264,6 +268,8 @@ void TLibraryAnswers::Append(const QString& library, const TLibraryAnswer& answe
             for (const TText text : branches)
                 PutNumber(added, text);
         }
+        if (extras & kPrevious)
+            PutNumber(added, previous);
         if (extras & kExactTime) {
             const quint64 ms = quint64(answer.Fetched.toMSecsSinceEpoch());
             PutNumber(added, quint32(ms & 0xFFFF'FFFFu));

@@ -48,11 +48,24 @@ void TCacheReadThread::ReadBooks(TLookupCacheReader& reader, const QStringList& 
 void TCacheReadThread::ReadHoldings(TLookupCacheReader& reader, const QStringList& distinct, const QString& library,
                                     const TLookupCache::TLibraryKey& key)
 {
-    const auto known = reader.FreshHoldings(key, distinct, [this] { return isInterruptionRequested(); });
+    const auto last = reader.LastHoldings(key, distinct, [this] { return isInterruptionRequested(); });
     if (isInterruptionRequested())
         return;
     TellProblem(reader);
+    // The fresh answers are taken; what the stale ones said is what the new
+    // answers are compared with.
+    QHash<QString, TLookupCache::THoldingEntry> known;
+    QHash<QString, QString> before;
+    const qint64 now = reading_.clock().toSecsSinceEpoch();
+    for (auto entry = last.cbegin(); entry != last.cend(); ++entry) {
+        if (entry->fetched.toSecsSinceEpoch() >= now - Freshness::OfHolding(key.via, entry->answer.Kind).count())
+            known.insert(entry.key(), entry.value());
+        else
+            before.insert(entry.key(), HoldingStateOf(entry->answer));
+    }
     const THoldingsFromCache taken = TCacheSession::TakeHoldings(keys_, known);
+    if (!before.isEmpty())
+        OnMainThread([&] { Driver().KeepEarlierStates(library, before); });
     for (qsizetype first = 0; first < taken.fresh.size(); first += kBatchSize) {
         const auto batch = taken.fresh.mid(first, kBatchSize);
         OnMainThread([&] { Driver().DeliverCachedHoldings(library, batch); });

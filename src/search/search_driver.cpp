@@ -109,6 +109,7 @@ void TSearchDriver::ActionIsbnFindExecute(const QStringList& memoLines, TCacheSe
 
     expected_ = 0;
     delivered_ = 0;
+    earlierStates_.clear();
     failed_ = 0;
     cacheReader_ = nullptr; // a stopped search's may still be ending
     // Old workers still winding down keep the reach of their own search.
@@ -347,11 +348,20 @@ void TSearchDriver::Shutdown()
     FlushCache();
 }
 
-void TSearchDriver::DeliverLibraryAnswer(const QString& isbn, const TLibraryAnswer& answer,
+void TSearchDriver::KeepEarlierStates(const QString& libraryName, const QHash<QString, QString>& states)
+{
+    earlierStates_.insert(libraryName, states);
+}
+
+void TSearchDriver::DeliverLibraryAnswer(const QString& isbn, const TLibraryAnswer& given,
                                         const QString& libraryName)
 {
     if (shuttingDown_)
         return;
+    TLibraryAnswer answer = given;
+    const QString earlier = earlierStates_.value(libraryName).value(isbn);
+    if (!earlier.isEmpty() && !answer.IsFailure() && earlier != HoldingStateOf(answer))
+        answer.Previous = earlier;
     table_.SetLibraryAnswer(isbn, answer, libraryName);
     cacheSession_.RememberHolding(libraryName, isbn, answer);
     ++delivered_;

@@ -148,6 +148,9 @@ public:
     void DeliverCachedHoldings(const QString& libraryName, const QList<std::pair<QString, TLibraryAnswer>>& answers);
     void StartBookDataSource(const QStringList& toAsk);
     void StartLibrary(const QString& libraryName, const QStringList& toAsk);
+    // What the library said of these keys before its answers went stale:
+    // a new answer that says otherwise carries it as its previous one.
+    void KeepEarlierStates(const QString& libraryName, const QHash<QString, QString>& states);
     void TellCacheProblem(const QString& problem);
 
 Q_SIGNALS:
@@ -183,6 +186,8 @@ private:
     struct TSourceStarts;
     std::unique_ptr<TSourceStarts> starts_;
     std::optional<QHash<QString, QStringList>> onlyAskedNext_;
+    // By library, then key: see KeepEarlierStates.
+    QHash<QString, QHash<QString, QString>> earlierStates_;
     // The current search's reading of the cache, while it runs.
     const TSearchWorker* cacheReader_ = nullptr;
     // While a search runs, what it learnt reaches the file now and then, so

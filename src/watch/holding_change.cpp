@@ -14,15 +14,7 @@ bool CanBeBorrowed(const QString& state) { return state == QStringLiteral("è²¸å‡
 
 } // namespace
 
-QString HoldingState(const TLibraryAnswer& answer)
-{
-    switch (answer.Kind) {
-    case TLibraryAnswer::TKind::Failed: return {};
-    case TLibraryAnswer::TKind::NotHeld: return kNotHeld;
-    case TLibraryAnswer::TKind::Found: break;
-    }
-    return answer.Status.isEmpty() ? kHeld : answer.Status;
-}
+QString HoldingState(const TLibraryAnswer& answer) { return HoldingStateOf(answer); }
 
 THoldingChange ChangeBetween(const QString& before, const QString& after)
 {
