@@ -14,6 +14,7 @@
 #include "support/numbered_isbn.h"
 #include "support/temp_folder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -121,7 +122,8 @@ int main(int argc, char** argv)
         const TWatchRun run = Watch(env, config, list);
         const int expected = std::min(kBudget, 3 * kBooks - (round - 1) * kBudget);
         met = met && run.pairs == expected;
-        std::printf("  run %d (an hour after the last): %d pairs asked, budget %d: %s   (%.2f s, exit %d)\n", round,
+        std::printf("  run %d%s: %d pairs asked, budget %d: %s   (%.2f s, exit %d)\n", round,
+                    round > 1 ? " (an hour after the last)" : "",
                     run.pairs, kBudget, run.pairs == expected ? "exactly the budget" : "MISSED", run.seconds,
                     run.exitCode);
     }
