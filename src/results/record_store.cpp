@@ -8,6 +8,7 @@ void TRecordStore::Assign(std::vector<TBookData> books, std::vector<TRowStanding
     books_ = std::move(books);
     standings_ = std::move(standings);
     texts_ = std::move(texts);
+    isbnFormsLater_ = false;
     sortValues_.resize(books_.size());
     for (size_t slot = 0; slot < books_.size(); ++slot)
         sortValues_[slot] = SortValuesOf(books_[slot]);
@@ -55,4 +56,15 @@ void TRecordStore::Settle()
         texts.push_back(std::move(texts_[slot]));
     }
     Assign(std::move(books), std::move(standings), std::move(texts));
+}
+
+void TRecordStore::MakeIsbnForms() const
+{
+    if (!isbnFormsLater_)
+        return;
+    isbnFormsLater_ = false;
+    for (size_t slot = 0; slot < texts_.size(); ++slot) {
+        if (texts_[slot].Isbns.isEmpty())
+            texts_[slot].Isbns = IsbnFormsOf(books_[slot].Isbn);
+    }
 }

@@ -29,7 +29,15 @@ public:
 
     const TBookData& BookAt(qsizetype position) const { return books_[size_t(SlotAt(position))]; }
     const TRowStanding& StandingAt(qsizetype position) const { return standings_[size_t(SlotAt(position))]; }
-    const TRowText& TextAt(qsizetype position) const { return texts_[size_t(SlotAt(position))]; }
+    // The ISBN forms of a row are made when the text filter first reads
+    // them: setting a long list up must not wait for what a reader may
+    // never type.
+    const TRowText& TextAt(qsizetype position) const
+    {
+        MakeIsbnForms();
+        return texts_[size_t(SlotAt(position))];
+    }
+    void LeaveIsbnFormsForLater() { isbnFormsLater_ = true; }
 
     TBookData& BookIn(qsizetype slot) { return books_[size_t(slot)]; }
     const TBookData& BookIn(qsizetype slot) const { return books_[size_t(slot)]; }
@@ -54,12 +62,19 @@ public:
     void Settle();
     const std::vector<TBookData>& Books() const { return books_; }
     const std::vector<TRowStanding>& Standings() const { return standings_; }
-    const std::vector<TRowText>& Texts() const { return texts_; }
+    const std::vector<TRowText>& Texts() const
+    {
+        MakeIsbnForms();
+        return texts_;
+    }
 
 private:
+    void MakeIsbnForms() const;
+
     std::vector<TBookData> books_;
     std::vector<TRowStanding> standings_;
-    std::vector<TRowText> texts_;
+    mutable std::vector<TRowText> texts_;
+    mutable bool isbnFormsLater_ = false;
     std::vector<TBookSortValues> sortValues_;
     TIsbnRowIndex index_;
     std::vector<quint32> order_;

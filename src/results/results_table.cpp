@@ -108,12 +108,12 @@ void TResultsTable::SetIsbnList(const QStringList& isbns)
 {
     std::vector<TBookData> books(size_t(isbns.size()));
     std::vector<TRowText> texts(books.size());
-    for (qsizetype i = 0; i < isbns.size(); ++i) {
+    // No row has words yet; its ISBN forms wait for the text filter.
+    for (qsizetype i = 0; i < isbns.size(); ++i)
         books[size_t(i)].Isbn = isbns[i];
-        texts[size_t(i)] = RowTextOf(books[size_t(i)]);
-    }
     std::vector<TRowStanding> standings(texts.size());
     records_.Assign(std::move(books), std::move(standings), std::move(texts));
+    records_.LeaveIsbnFormsForLater();
     sharedTexts_.clear();
     UpdateStandings(LibraryNames());
 

@@ -35,9 +35,8 @@ bool AreDigits(QStringView text)
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
-// What a reader may type for the ISBN of a row: the characters as entered,
-// and both standard forms where the row has an ISBN. Every row of a search
-// gets them when the list is set, so they are computed digit by digit.
+} // namespace
+
 QString IsbnFormsOf(const QString& isbn)
 {
     QString entered = NormalizeIsbn(isbn);
@@ -69,8 +68,6 @@ QString IsbnFormsOf(const QString& isbn)
     forms.squeeze();
     return forms;
 }
-
-} // namespace
 
 TRowText RowTextOf(const TBookData& book) { return {RowWordsOf(book), IsbnFormsOf(book.Isbn)}; }
 

@@ -17,6 +17,10 @@ struct TRowText
 };
 
 TRowText RowTextOf(const TBookData& book);
+// What a reader may type for the ISBN of a row: the characters as entered,
+// and both standard forms where the row has an ISBN, computed digit by
+// digit: a long list needs them for every row once the text filter is used.
+QString IsbnFormsOf(const QString& isbn);
 // The words alone, for a row whose book data arrived (its ISBN stays).
 QString RowWordsOf(const TBookData& book);
 
