@@ -12,10 +12,14 @@ TFilteredRows::TFilteredRows(const TResultsTable& table, QObject* parent) : QObj
     connect(&timer_, &QTimer::timeout, this, [this] { Refresh(true); });
     connect(&table, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& topLeft) {
         // Only a new list reaches the ISBN column: its rows hold other books.
-        if (topLeft.column() == 0)
+        // What the text filter looks through is made right after, so that
+        // neither the command nor the first key waits for it.
+        if (topLeft.column() == 0) {
             Refresh(false);
-        else
+            QTimer::singleShot(0, this, [this] { table_.PrepareTextFilter(); });
+        } else {
             Schedule();
+        }
     });
     connect(&table, &QAbstractItemModel::layoutChanged, this, [this] {
         // A sort changes no count; without a filter every row shows, in

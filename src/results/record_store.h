@@ -38,6 +38,7 @@ public:
         return texts_[size_t(SlotAt(position))];
     }
     void LeaveIsbnFormsForLater() { isbnFormsLater_ = true; }
+    void MakeIsbnForms() const;
 
     TBookData& BookIn(qsizetype slot) { return books_[size_t(slot)]; }
     const TBookData& BookIn(qsizetype slot) const { return books_[size_t(slot)]; }
@@ -69,7 +70,6 @@ public:
     }
 
 private:
-    void MakeIsbnForms() const;
 
     std::vector<TBookData> books_;
     std::vector<TRowStanding> standings_;

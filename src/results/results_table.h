@@ -132,6 +132,9 @@ public:
     // text filter looks through.
     const TRowStanding& StandingAt(qsizetype record) const { return records_.StandingAt(record); }
     const TRowText& RowTextAt(qsizetype record) const { return records_.TextAt(record); }
+    // Makes now what RowTextAt would make at its first call after a new
+    // list: the rows' ISBN forms.
+    void PrepareTextFilter() const { records_.MakeIsbnForms(); }
     // The same as whole vectors in the current order. A sort only reorders
     // the records' indices; the first of these after it moves the records
     // themselves into that order, once.
