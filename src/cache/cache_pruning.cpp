@@ -91,6 +91,7 @@ std::optional<qint64> RemoveExpired(const QSqlDatabase& db, qint64 now)
     return Delete(
         db,
         {{QStringLiteral("DELETE FROM books WHERE fetched < ?"), {Oldest(now, Freshness::kBookData)}},
+         {QStringLiteral("DELETE FROM editions WHERE fetched < ?"), {Oldest(now, Freshness::kEditionGroups)}},
          {QStringLiteral("DELETE FROM holdings WHERE via <> ? AND fetched < ?"),
           {int(TVia::Calil), Oldest(now, Freshness::OfHolding(TVia::Catalogue, TKind::Found))}},
          {QStringLiteral("DELETE FROM holdings WHERE via = ? AND kind = ? AND fetched < ?"),
@@ -124,7 +125,8 @@ bool FitInto(const QSqlDatabase& db, const std::function<qint64()>& limit, const
         if (used <= limitBytes)
             break;
         const std::optional<qint64> rows = Number(
-            db, QStringLiteral("SELECT (SELECT count(*) FROM books) + (SELECT count(*) FROM holdings)"));
+            db, QStringLiteral("SELECT (SELECT count(*) FROM books) + (SELECT count(*) FROM holdings)"
+                               " + (SELECT count(*) FROM editions)"));
         if (!rows)
             return false;
         if (*rows > 0) {
@@ -133,12 +135,14 @@ bool FitInto(const QSqlDatabase& db, const std::function<qint64()>& limit, const
             const qint64 excess = std::min(*rows, *rows * (used - target) / used + 1);
             const std::optional<qint64> cutoff =
                 Number(db, QStringLiteral("SELECT fetched FROM (SELECT fetched FROM books UNION ALL"
-                                          " SELECT fetched FROM holdings) ORDER BY fetched LIMIT 1 OFFSET %1")
+                                          " SELECT fetched FROM holdings UNION ALL SELECT fetched FROM editions)"
+                                          " ORDER BY fetched LIMIT 1 OFFSET %1")
                                .arg(excess - 1));
             if (!cutoff)
                 return false;
             if (!Delete(db, {{QStringLiteral("DELETE FROM books WHERE fetched <= ?"), {*cutoff}},
-                             {QStringLiteral("DELETE FROM holdings WHERE fetched <= ?"), {*cutoff}}}))
+                             {QStringLiteral("DELETE FROM holdings WHERE fetched <= ?"), {*cutoff}},
+                             {QStringLiteral("DELETE FROM editions WHERE fetched <= ?"), {*cutoff}}}))
                 return false;
         }
         if (!Compact(db, mayCompact))

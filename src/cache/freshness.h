@@ -12,6 +12,9 @@ namespace Freshness {
 using Age = std::chrono::seconds;
 
 inline constexpr Age kBookData = std::chrono::days(30);
+// Which other editions a book has: new ones appear as rarely as book data
+// changes.
+inline constexpr Age kEditionGroups = std::chrono::days(30);
 // A catalogue scraper's answer, held or not.
 inline constexpr Age kCatalogueHolding = std::chrono::days(7);
 // Calil: a lending status goes stale within hours; "not held" keeps a week.

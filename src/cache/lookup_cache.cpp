@@ -4,6 +4,7 @@
 #include "cache/cache_rows.h"
 #include "cache/cache_upkeep.h"
 #include "cache/cache_use_marker.h"
+#include "cache/edition_group_text.h"
 #include "cache/upkeep_record.h"
 
 #include <QDir>
@@ -74,6 +75,9 @@ const char* const kSchema[] = {
     " kind INTEGER NOT NULL, url TEXT, status TEXT,"
     " fetched INTEGER NOT NULL, PRIMARY KEY (library, via, origin, isbn)) WITHOUT ROWID",
     UpkeepRecord::kSchema,
+    "CREATE TABLE IF NOT EXISTS editions ("
+    " origin TEXT NOT NULL, isbn TEXT NOT NULL, editions TEXT NOT NULL,"
+    " fetched INTEGER NOT NULL, PRIMARY KEY (origin, isbn)) WITHOUT ROWID",
 };
 
 // The full check and the pruning are due again after this long.
@@ -190,12 +194,14 @@ void TLookupCache::FollowUpkeep()
     // answers not yet written go into the new one.
     auto books = std::move(pendingBooks_);
     auto holdings = std::move(pendingHoldings_);
+    auto editions = std::move(pendingEditions_);
     usable_ = false;
     SetAside();
     Open(true);
     if (usable_) {
         pendingBooks_ = std::move(books);
         pendingHoldings_ = std::move(holdings);
+        pendingEditions_ = std::move(editions);
     }
 }
 
@@ -204,6 +210,7 @@ void TLookupCache::Fail(const QString& problem)
     usable_ = false;
     pendingBooks_.clear();
     pendingHoldings_.clear();
+    pendingEditions_.clear();
     if (problem_.isEmpty())
         problem_ = problem;
 }
@@ -359,6 +366,35 @@ QHash<QString, TLookupCache::THoldingEntry> TLookupCache::FreshHoldings(const TL
     return fresh;
 }
 
+QHash<QString, std::vector<TEdition>> TLookupCache::FreshEditions(const QString& origin, const QStringList& isbn13s)
+{
+    FollowUpkeep();
+    QHash<QString, std::vector<TEdition>> fresh;
+    if (!usable_)
+        return fresh;
+    QSqlQuery query(QSqlDatabase::database(connection_, false));
+    query.prepare(QStringLiteral("SELECT editions FROM editions WHERE origin = ? AND isbn = ? AND fetched >= ?"));
+    const qint64 oldest = Now() - Freshness::kEditionGroups.count();
+    for (const QString& isbn13 : isbn13s) {
+        query.addBindValue(Text(origin));
+        query.addBindValue(Text(isbn13));
+        query.addBindValue(oldest);
+        if (!query.exec()) {
+            Fail(QStringLiteral("キャッシュを読めません: %1").arg(query.lastError().text()));
+            return {};
+        }
+        if (query.next())
+            fresh.insert(isbn13, EditionGroupFromText(query.value(0).toString()));
+    }
+    return fresh;
+}
+
+void TLookupCache::PutEditions(const QString& origin, const QString& isbn13, const std::vector<TEdition>& editions)
+{
+    if (usable_)
+        pendingEditions_.push_back({origin, isbn13, EditionGroupText(editions), Now()});
+}
+
 void TLookupCache::PutBook(const TSourceKey& source, const QString& isbn, const TBookData& book)
 {
     if (usable_)
@@ -382,7 +418,7 @@ void TLookupCache::Flush()
         RequestUpkeep();
     if (usable_ && SizeOnDisk() > upkeep_->SizeLimit())
         upkeep_->Request(SizeFitting(Now()));
-    if (!usable_ || (pendingBooks_.empty() && pendingHoldings_.empty()))
+    if (!usable_ || (pendingBooks_.empty() && pendingHoldings_.empty() && pendingEditions_.empty()))
         return;
     QSqlDatabase db = QSqlDatabase::database(connection_, false);
     if (!db.transaction()) {
@@ -426,11 +462,21 @@ void TLookupCache::Flush()
             holdings.addBindValue(value);
         ok = ok && holdings.exec();
     }
+    QSqlQuery editions(db);
+    editions.prepare(QStringLiteral("INSERT OR REPLACE INTO editions (origin, isbn, editions, fetched) VALUES (?, ?, ?, ?)"));
+    for (const TPendingEditions& pending : pendingEditions_) {
+        for (const QVariant& value : {Text(pending.origin), Text(pending.isbn13), Text(pending.group), QVariant(pending.fetched)})
+            editions.addBindValue(value);
+        ok = ok && editions.exec();
+    }
     pendingBooks_.clear();
     pendingHoldings_.clear();
+    pendingEditions_.clear();
     if (!ok || !db.commit()) {
-        const QSqlError error = ok ? db.lastError() : (books.lastError().isValid() ? books.lastError()
-                                                                                    : holdings.lastError());
+        const QSqlError error = ok                               ? db.lastError()
+                                : books.lastError().isValid()    ? books.lastError()
+                                : holdings.lastError().isValid() ? holdings.lastError()
+                                                                 : editions.lastError();
         db.rollback();
         Fail(IsLock(error) ? kInUse
                            : QStringLiteral("キャッシュに書き込めません: %1").arg(error.text()));
@@ -442,10 +488,12 @@ void TLookupCache::Clear()
     FollowUpkeep();
     pendingBooks_.clear();
     pendingHoldings_.clear();
+    pendingEditions_.clear();
     if (!usable_)
         return;
     QSqlQuery query(QSqlDatabase::database(connection_, false));
     if (!query.exec(QStringLiteral("DELETE FROM books")) || !query.exec(QStringLiteral("DELETE FROM holdings"))
+        || !query.exec(QStringLiteral("DELETE FROM editions"))
         || !query.exec(QStringLiteral("VACUUM")) || !query.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")))
         Fail(QStringLiteral("キャッシュを空にできません: %1").arg(query.lastError().text()));
 }

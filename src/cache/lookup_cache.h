@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cache/freshness.h"
+#include "editions/edition_search.h"
 #include "results/book_data.h"
 #include "results/library_answer.h"
 
@@ -91,6 +92,11 @@ public:
     QHash<QString, TBookEntry> FreshBooks(const TSourceKey& source, const QStringList& isbns);
     QHash<QString, THoldingEntry> FreshHoldings(const TLibraryKey& library, const QStringList& isbns);
 
+    // The fresh edition groups among the books (ISBN-13s), as NDL at
+    // `origin` answered them, by ISBN-13.
+    QHash<QString, std::vector<TEdition>> FreshEditions(const QString& origin, const QStringList& isbn13s);
+    void PutEditions(const QString& origin, const QString& isbn13, const std::vector<TEdition>& editions);
+
     // Remembers an answer fetched now; a failure is not remembered.
     void PutBook(const TSourceKey& source, const QString& isbn, const TBookData& book);
     void PutHolding(const TLibraryKey& library, const QString& isbn, const TLibraryAnswer& answer);
@@ -147,6 +153,14 @@ private:
     QString problem_;
     std::vector<TPendingBook> pendingBooks_;
     std::vector<TPendingHolding> pendingHoldings_;
+    struct TPendingEditions
+    {
+        QString origin;
+        QString isbn13;
+        QString group;
+        qint64 fetched;
+    };
+    std::vector<TPendingEditions> pendingEditions_;
     std::unique_ptr<TCacheUseMarker> marker_;
     QStringList leftBehind_; // by programs that ended badly, until the file is checked
     std::unique_ptr<TCacheUpkeep> upkeep_;
