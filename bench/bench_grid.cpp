@@ -27,6 +27,7 @@
 #include "results/book_order.h"
 #include "results/lending_status.h"
 #include "results/row_standing.h"
+#include "support/bench_timing.h"
 #include "support/scoped_cache_home.h"
 #include "support/search_environment.h"
 
@@ -158,38 +159,6 @@ struct SortCommand
     void (TGridBooks::*sort)();
 };
 
-// Wall-clock and this thread's CPU time, in milliseconds. On a shared
-// machine the CPU time is the steadier figure: it leaves out the time other
-// programs had the processor.
-struct Timing
-{
-    double wallMs = 1e300;
-    double cpuMs = 1e300;
-
-    void KeepBest(const Timing& other)
-    {
-        wallMs = std::min(wallMs, other.wallMs);
-        cpuMs = std::min(cpuMs, other.cpuMs);
-    }
-};
-
-double ThreadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
-template <typename Operation>
-Timing Measure(Operation operation)
-{
-    QElapsedTimer clock;
-    const double cpuStart = ThreadCpuMs();
-    clock.start();
-    operation();
-    return {double(clock.nsecsElapsed()) / 1e6, ThreadCpuMs() - cpuStart};
-}
-
 // The keys of the current order as plain values, and a plain stable sort
 // of them: what the comparators compare, taken out beforehand, record by
 // record as the window reads them (the whole vectors would first line the
@@ -254,8 +223,8 @@ bool MeasureSorts(int rows)
         QCoreApplication::processEvents();
         std::printf("  %s:\n", withPane ? "the window with the book's pane (for comparison)" : "the grid");
         for (int which = 0; which < int(std::size(commands)); ++which) {
-            Timing best;
-            Timing plain;
+            Timing best = Timing::Unmeasured();
+            Timing plain = Timing::Unmeasured();
             for (int run = 0; run < kRuns; ++run) {
                 // Each run starts from another order: the one the sort before left.
                 (grid.*commands[(which + 1) % std::size(commands)].sort)();

@@ -14,8 +14,9 @@
 #include "results/results_table.h"
 #include "results/row_filter.h"
 #include "books/isbn.h"
-#include "results/lending_status.h"
 #include "util/text_trim.h"
+#include "support/bench_rows.h"
+#include "support/bench_timing.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -141,31 +142,6 @@ std::vector<Delivery> MakeDeliveries(const Isbns& isbns, const QStringList& libr
     return deliveries;
 }
 
-// Wall-clock and this thread's CPU time of one operation, in milliseconds.
-// On a shared machine the CPU time is the steadier figure.
-struct Timing
-{
-    double wallMs = 0;
-    double cpuMs = 0;
-};
-
-double ThreadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
-template <typename Operation>
-Timing Measure(Operation operation)
-{
-    QElapsedTimer timer;
-    const double cpuStart = ThreadCpuMs();
-    timer.start();
-    operation();
-    return {double(timer.nsecsElapsed()) / 1e6, ThreadCpuMs() - cpuStart};
-}
-
 template <typename Table>
 Timing Deliver(Table& table, const std::vector<Delivery>& deliveries)
 {
@@ -248,45 +224,12 @@ void RunFilters(int count, TAppConfig& config)
     std::mt19937 random(20261209u);
     const Isbns isbns = MakeIsbns(count, random);
     const QStringList libraries = config.GetLibraryNames();
-    const QStringList words{QStringLiteral("猫"), QStringLiteral("銀河"), QStringLiteral("鉄道"), QStringLiteral("夜"),
-                            QStringLiteral("海"), QStringLiteral("辺"), QStringLiteral("カフカ"), QStringLiteral("こころ"),
-                            QStringLiteral("Python"), QStringLiteral("入門"), QStringLiteral("歴史"), QStringLiteral("物語")};
-    const QStringList authors{QStringLiteral("夏目漱石"), QStringLiteral("宮沢賢治"), QStringLiteral("村上春樹"),
-                              QStringLiteral("Guido van Rossum"), QStringLiteral("司馬遼太郎")};
-    const QStringList statuses = LendingStatusOrder();
-    std::uniform_int_distribution<int> word(0, int(words.size()) - 1);
-    std::uniform_int_distribution<int> author(0, int(authors.size()) - 1);
-    std::uniform_int_distribution<int> answer(0, 19);
 
     TResultsTable table;
     table.SetConfig(config);
     table.UpdateColumns();
     table.SetLibrariesWithLendingStatus(libraries);
-    table.SetIsbnList(isbns.keys);
-    std::vector<TBookData> books;
-    for (int i = 0; i < count; ++i) {
-        TBookData book;
-        book.Isbn = isbns.keys[i];
-        book.Title = words[word(random)] + words[word(random)] + QStringLiteral("の") + words[word(random)]
-                     + QStringLiteral(" %1").arg(i % 97);
-        book.Author = authors[author(random)];
-        books.push_back(book);
-    }
-    table.SetAmazonData(books);
-    for (int i = 0; i < count; ++i) {
-        for (const QString& library : libraries) {
-            // Mostly not held; now and then a failure.
-            const int roll = answer(random);
-            TLibraryAnswer given;
-            if (roll < int(statuses.size())) {
-                given = TLibraryAnswer::FromSearchResult(QStringLiteral("https://opac.example/%1").arg(i));
-                given.Status = statuses[roll];
-            } else if (roll == 19) {
-                given = TLibraryAnswer::Failure(QStringLiteral("HTTP 500"));
-            }
-            table.SetLibraryAnswer(isbns.keys[i], given, library);
-        }
-    }
+    FillAnsweredRows(table, isbns.keys, libraries, random);
 
     std::printf("Row filter, N = %d rows x %lld libraries through Calil (best of 5 runs):\n", count,
                 static_cast<long long>(libraries.size()));

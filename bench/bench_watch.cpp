@@ -10,6 +10,8 @@
 //
 //   bench_watch
 
+#include "calil/calil_budget.h"
+#include "support/cache_aging.h"
 #include "support/calil_environment.h"
 #include "support/numbered_isbn.h"
 #include "support/temp_folder.h"
@@ -19,8 +21,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 
 #include <cstdio>
 #include <random>
@@ -59,18 +59,12 @@ TWatchRun Watch(CalilEnvironment& env, const QString& config, const QString& lis
 }
 
 // An hour goes by: the hour's count starts anew.
-void AnHourLater(const CalilEnvironment& env) { QFile::remove(QDir(env.cacheFolder()).filePath(QStringLiteral("calil-budget"))); }
+void AnHourLater(const CalilEnvironment& env) { QFile::remove(CalilBudgetFile(env.cacheFolder())); }
 
 // A day goes by: what the cache remembers was asked a day earlier.
 void ADayLater(const CalilEnvironment& env)
 {
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("aging"));
-        db.setDatabaseName(QDir(env.cacheFolder()).filePath(QStringLiteral("lookups.sqlite")));
-        if (db.open())
-            QSqlQuery(db).exec(QStringLiteral("UPDATE holdings SET fetched = fetched - 86400"));
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("aging"));
+    AgeRememberedHoldings(env.cacheFolder(), 86400);
     AnHourLater(env);
 }
 

@@ -20,8 +20,8 @@
 #include "gui/filter_bar.h"
 #include "gui/form_main.h"
 #include "gui/grid_books.h"
-#include "results/lending_status.h"
 #include "search/search_driver.h"
+#include "support/bench_rows.h"
 #include "support/bench_search_setup.h"
 #include "support/scoped_cache_home.h"
 #include "support/search_environment.h"
@@ -224,49 +224,6 @@ void Key(QLineEdit* edit, QChar c)
     QApplication::sendEvent(edit, &key);
 }
 
-// Rows as bench_results makes them: titles and authors from a small stock of
-// words; per library mostly not held, a lending status now and then, a
-// failure rarely.
-void FillCalilRows(TResultsTable& table, int rows, const QStringList& libraries)
-{
-    std::mt19937 random(20261209u);
-    const QStringList words{QStringLiteral("猫"), QStringLiteral("銀河"), QStringLiteral("鉄道"), QStringLiteral("夜"),
-                            QStringLiteral("海"), QStringLiteral("辺"), QStringLiteral("カフカ"), QStringLiteral("こころ"),
-                            QStringLiteral("Python"), QStringLiteral("入門"), QStringLiteral("歴史"), QStringLiteral("物語")};
-    const QStringList authors{QStringLiteral("夏目漱石"), QStringLiteral("宮沢賢治"), QStringLiteral("村上春樹"),
-                              QStringLiteral("Guido van Rossum"), QStringLiteral("司馬遼太郎")};
-    const QStringList statuses = LendingStatusOrder();
-    std::uniform_int_distribution<int> word(0, int(words.size()) - 1);
-    std::uniform_int_distribution<int> author(0, int(authors.size()) - 1);
-    std::uniform_int_distribution<int> answer(0, 19);
-    QStringList isbns;
-    std::vector<TBookData> books;
-    for (int i = 0; i < rows; ++i) {
-        TBookData book;
-        book.Isbn = QStringLiteral("4%1").arg(i, 8, 10, QChar(u'0')) + u'0';
-        book.Title = words[word(random)] + words[word(random)] + QStringLiteral("の") + words[word(random)] +
-                     QStringLiteral(" %1").arg(i % 97);
-        book.Author = authors[author(random)];
-        book.Amount = QString::number(500 + i % 3000);
-        isbns.append(book.Isbn);
-        books.push_back(book);
-    }
-    table.SetIsbnList(isbns);
-    table.SetAmazonData(books);
-    for (int i = 0; i < rows; ++i) {
-        for (const QString& library : libraries) {
-            const int roll = answer(random);
-            TLibraryAnswer given;
-            if (roll < int(statuses.size())) {
-                given = TLibraryAnswer::FromSearchResult(QStringLiteral("https://opac.example/%1").arg(i));
-                given.Status = statuses[roll];
-            } else if (roll == 19) {
-                given = TLibraryAnswer::Failure(QStringLiteral("HTTP 500"));
-            }
-            table.SetLibraryAnswer(isbns[i], given, library);
-        }
-    }
-}
 
 bool MeasureFilterBar(int rows)
 {
@@ -284,7 +241,11 @@ bool MeasureFilterBar(int rows)
     window.show();
     if (!QTest::qWaitForWindowExposed(&window) || !table.ShowsAvailability())
         return false;
-    FillCalilRows(table, rows, libraries);
+    QStringList isbns;
+    for (int i = 0; i < rows; ++i)
+        isbns.append(QStringLiteral("4%1").arg(i, 8, 10, QChar(u'0')) + u'0');
+    std::mt19937 random(20261209u);
+    FillAnsweredRows(table, isbns, libraries, random);
     QTest::qWait(3 * TFilteredRows::kFollowMs);
 
     std::printf("filter bar of a shown window, %d rows x %lld libraries through Calil:\n", rows,

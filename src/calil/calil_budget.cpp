@@ -198,3 +198,5 @@ void TCalilBudget::Write(const TCalilLedger& ledger) const
     if (fsync(temporary.fd()) != 0 || !temporary.Place())
         ThrowBudgetUnkept(fileName_, errno);
 }
+
+QString CalilBudgetFile(const QString& cacheFolder) { return QDir(cacheFolder).filePath(QStringLiteral("calil-budget")); }

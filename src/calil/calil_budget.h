@@ -60,6 +60,9 @@ private:
     std::shared_ptr<const TServiceClock> clock_;
 };
 
+// The budget file in the program's cache folder.
+QString CalilBudgetFile(const QString& cacheFolder);
+
 // Raises CalilBudgetError for a file that cannot keep the count, with the
 // system's text for `errorNumber`.
 [[noreturn]] void ThrowBudgetUnkept(const QString& fileName, int errorNumber);

@@ -12,6 +12,7 @@
 #include "config/cache_location.h"
 #include "libraries/library_list.h"
 #include "pacing/service_clock.h"
+#include "results/library_answer.h"
 #include "results/results_table.h"
 #include "search/cache_keys.h"
 #include "search/search_driver.h"
@@ -44,7 +45,7 @@ struct TWatchPlan
 qint64 CalilBudgetLeft(const TAppConfig& config)
 {
     try {
-        return TCalilBudget(QDir(DefaultCacheFolder()).filePath(QStringLiteral("calil-budget")), config.GetCalilAppKey(),
+        return TCalilBudget(CalilBudgetFile(DefaultCacheFolder()), config.GetCalilAppKey(),
                             std::make_shared<TServiceClock>())
             .Left();
     } catch (const QuillmoorError& error) {
@@ -72,7 +73,7 @@ TWatchPlan PlanRun(const TAppConfig& config, const QStringList& keys, const QStr
         for (const QString& key : keys) {
             const auto known = last.constFind(key);
             if (known != last.cend())
-                before.insert(key, HoldingState(known->answer));
+                before.insert(key, HoldingStateOf(known->answer));
             (throughCalil ? calil : catalogues)
                 .push_back({key, name, known != last.cend() ? known->fetched : QDateTime()});
         }
@@ -103,7 +104,7 @@ std::vector<TAnnouncedChange> ChangesOf(const TResultsTable& table, const TWatch
             if (!answer)
                 continue;
             const QString before = plan.before.value(library.key()).value(book.Isbn);
-            const QString after = HoldingState(*answer);
+            const QString after = HoldingStateOf(*answer);
             if (!IsAnnounced(ChangeBetween(before, after)))
                 continue;
             changes.push_back({seen, library.key(), before, after, Isbn13Form(book.Isbn), book.Title, answer->Url});

@@ -1,11 +1,5 @@
 #include "config/cache_location.h"
 
-#include <QDir>
+#include "util/user_folders.h"
 
-QString DefaultCacheFolder()
-{
-    QString cacheHome = qEnvironmentVariable("XDG_CACHE_HOME");
-    if (cacheHome.isEmpty() || QDir::isRelativePath(cacheHome))
-        cacheHome = QDir::home().filePath(QStringLiteral(".cache"));
-    return QDir(cacheHome).filePath(QStringLiteral("quillmoor"));
-}
+QString DefaultCacheFolder() { return ProgramCacheFolder(); }

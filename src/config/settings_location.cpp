@@ -1,5 +1,7 @@
 #include "config/settings_location.h"
 
+#include "util/user_folders.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -16,10 +18,7 @@ QString SettingsPathBesideExecutable(const QString& executablePath)
 
 QString SettingsPathInConfigHome()
 {
-    QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (configHome.isEmpty())
-        configHome = QDir::home().filePath(QStringLiteral(".config"));
-    return QDir(QDir(configHome).filePath(QStringLiteral("quillmoor"))).filePath(kFileName);
+    return QDir(ProgramConfigFolder()).filePath(kFileName);
 }
 
 QString DefaultSettingsPath(const QString& executablePath)

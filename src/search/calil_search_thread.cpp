@@ -150,7 +150,7 @@ void TCalilSearchThread::Search(THttpClient& client)
         for (const TCalilBlock& block : PlanCalilSessions(group.key(), group.value()))
             queue_.push_back(block);
     }
-    budget_ = std::make_unique<TCalilBudget>(QDir(settings_.cacheFolder).filePath(QStringLiteral("calil-budget")),
+    budget_ = std::make_unique<TCalilBudget>(CalilBudgetFile(settings_.cacheFolder),
                                              settings_.appKey, settings_.clock);
     const TServiceClock& clock = *settings_.clock;
     const auto stopped = [this] { return isInterruptionRequested(); };

@@ -359,9 +359,11 @@ void TSearchDriver::DeliverLibraryAnswer(const QString& isbn, const TLibraryAnsw
     if (shuttingDown_)
         return;
     TLibraryAnswer answer = given;
-    const QString earlier = earlierStates_.value(libraryName).value(isbn);
-    if (!earlier.isEmpty() && !answer.IsFailure() && earlier != HoldingStateOf(answer))
-        answer.Previous = earlier;
+    if (const auto states = earlierStates_.constFind(libraryName); states != earlierStates_.cend()) {
+        const QString earlier = states->value(isbn);
+        if (!earlier.isEmpty() && !answer.IsFailure() && earlier != HoldingStateOf(answer))
+            answer.Previous = earlier;
+    }
     table_.SetLibraryAnswer(isbn, answer, libraryName);
     cacheSession_.RememberHolding(libraryName, isbn, answer);
     ++delivered_;

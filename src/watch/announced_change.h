@@ -11,7 +11,7 @@ struct TAnnouncedChange
 {
     QDateTime seen; // when the later answer was fetched
     QString library;
-    QString before; // as HoldingState gives it
+    QString before; // as HoldingStateOf gives it
     QString after;
     QString isbn;
     QString title;

@@ -14,8 +14,6 @@ bool CanBeBorrowed(const QString& state) { return state == QStringLiteral("è²¸å‡
 
 } // namespace
 
-QString HoldingState(const TLibraryAnswer& answer) { return HoldingStateOf(answer); }
-
 THoldingChange ChangeBetween(const QString& before, const QString& after)
 {
     if (before.isEmpty() || after.isEmpty() || before == after)

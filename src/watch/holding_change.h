@@ -1,14 +1,6 @@
 #pragma once
 
-#include "results/library_answer.h"
-
 #include <QString>
-
-// What a library said of a book, as a watch compares it from one check to
-// the next: 蔵書なし, or the status of the copies (貸出可, 貸出中, …; 蔵書あり
-// where the catalogue tells no status). Empty for a failure: what a library
-// could not be asked tells nothing of a change.
-QString HoldingState(const TLibraryAnswer& answer);
 
 // How a library's answer about a book moved between two checks.
 enum class THoldingChange {
@@ -20,7 +12,7 @@ enum class THoldingChange {
     Other,     // between statuses of one kind (貸出中 → 予約中)
 };
 
-// The change between two states as HoldingState gives them; None when
+// The change between two states as HoldingStateOf gives them; None when
 // either is unknown.
 THoldingChange ChangeBetween(const QString& before, const QString& after);
 

@@ -3,6 +3,7 @@
 #include "books/isbn.h"
 #include "util/atomic_file.h"
 #include "util/error.h"
+#include "util/user_folders.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,10 +18,7 @@ constexpr qint64 kMaxWatchListBytes = 16 * 1024 * 1024;
 
 QString DefaultWatchListPath()
 {
-    QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (configHome.isEmpty())
-        configHome = QDir::home().filePath(QStringLiteral(".config"));
-    return QDir(QDir(configHome).filePath(QStringLiteral("quillmoor"))).filePath(QStringLiteral("watch.txt"));
+    return QDir(ProgramConfigFolder()).filePath(QStringLiteral("watch.txt"));
 }
 
 QStringList ReadWatchList(const QString& path)

@@ -1,6 +1,7 @@
 #include "watch/watch_record.h"
 
 #include "util/atomic_file.h"
+#include "util/user_folders.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,10 +36,7 @@ TAnnouncedChange ChangeFromJson(const QJsonObject& json)
 
 QString DefaultWatchRecordPath()
 {
-    QString stateHome = qEnvironmentVariable("XDG_STATE_HOME");
-    if (stateHome.isEmpty())
-        stateHome = QDir::home().filePath(QStringLiteral(".local/state"));
-    return QDir(QDir(stateHome).filePath(QStringLiteral("quillmoor"))).filePath(QStringLiteral("watch.json"));
+    return QDir(ProgramStateFolder()).filePath(QStringLiteral("watch.json"));
 }
 
 TWatchRecord LoadWatchRecord(const QString& path)

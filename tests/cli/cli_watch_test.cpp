@@ -1,6 +1,7 @@
 #include "cache/cache_file.h"
 #include "cli/fake_notifications.h"
 #include "cli/run_cli.h"
+#include "support/cache_aging.h"
 #include "support/calil_environment.h"
 #include "support/temp_folder.h"
 #include "watch/watch_record.h"
@@ -8,8 +9,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 
 #include <gtest/gtest.h>
 
@@ -74,18 +73,7 @@ protected:
                 QString::fromUtf8(process.readAllStandardError())};
     }
     // A day goes by: what the cache remembers was asked a day earlier.
-    void ADayLater() const
-    {
-        const QString name = QStringLiteral("aging");
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            db.setDatabaseName(QDir(env.cacheFolder()).filePath(QStringLiteral("lookups.sqlite")));
-            ASSERT_TRUE(db.open());
-            QSqlQuery query(db);
-            ASSERT_TRUE(query.exec(QStringLiteral("UPDATE holdings SET fetched = fetched - 86400")));
-        }
-        QSqlDatabase::removeDatabase(name);
-    }
+    void ADayLater() const { ASSERT_TRUE(AgeRememberedHoldings(env.cacheFolder(), 86400)); }
 };
 
 } // namespace

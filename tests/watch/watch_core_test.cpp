@@ -1,3 +1,4 @@
+#include "results/library_answer.h"
 #include "support/temp_folder.h"
 #include "watch/announced_change.h"
 #include "watch/holding_change.h"
@@ -38,10 +39,10 @@ TEST(HoldingChange, OnlyABookBackOnTheShelfOrNewlyBoughtIsAnnounced)
         EXPECT_EQ(IsAnnounced(ChangeBetween(before, after)),
                   c.change == THoldingChange::OnShelf || c.change == THoldingChange::Acquired);
     }
-    EXPECT_EQ(HoldingState(TLibraryAnswer()), QStringLiteral("蔵書なし"));
-    EXPECT_EQ(HoldingState(TLibraryAnswer::FromSearchResult(QStringLiteral("https://opac.example/1"))),
+    EXPECT_EQ(HoldingStateOf(TLibraryAnswer()), QStringLiteral("蔵書なし"));
+    EXPECT_EQ(HoldingStateOf(TLibraryAnswer::FromSearchResult(QStringLiteral("https://opac.example/1"))),
               QStringLiteral("蔵書あり"));
-    EXPECT_EQ(HoldingState(TLibraryAnswer::Failure(QStringLiteral("HTTP 500"))), QString());
+    EXPECT_EQ(HoldingStateOf(TLibraryAnswer::Failure(QStringLiteral("HTTP 500"))), QString());
 }
 
 TEST(AnnouncedChange, ALineAChangeForScriptsAndNoticesGroupedPastThree)
