@@ -89,6 +89,7 @@ void TAppConfig::Load(const QString& fileName)
     calilAppKey_ = ini.ReadString(kCalil, kCalilAppKey, QString());
     bookDataSource_ = BookDataSourceFromIniValue(ini.ReadString(kBookData, kSource, QString()));
     ndlIntervalMs_ = AllowedNdlInterval(ini.ReadInteger(kBookData, kNdlIntervalMs, kDefaultNdlIntervalMs));
+    editionsSearched_ = ini.ReadBool(kBookData, kEditions, false);
     bookPaneShown_ = ini.ReadBool(kView, kBookPane, true);
     cacheSizeLimitMb_ = AllowedCacheSizeLimit(ini.ReadInteger(kCache, kCacheSizeLimitMb, kDefaultCacheSizeLimitMb));
     endpoints_.ClearOverrides();
@@ -141,6 +142,10 @@ void TAppConfig::Save(const QString& fileName) const
         ini.DeleteKey(kBookData, kNdlIntervalMs);
     else
         ini.WriteInteger(kBookData, kNdlIntervalMs, ndlIntervalMs_);
+    if (editionsSearched_)
+        ini.WriteBool(kBookData, kEditions, true);
+    else
+        ini.DeleteKey(kBookData, kEditions);
     if (bookPaneShown_)
         ini.DeleteKey(kView, kBookPane);
     else
@@ -194,6 +199,8 @@ void TAppConfig::SetNdlIntervalMs(qint32 intervalMs) { std::unique_lock lock(mut
 bool TAppConfig::GetBookPaneShown() const { std::unique_lock lock(mutex_); return bookPaneShown_; }
 void TAppConfig::SetBookPaneShown(bool shown) { std::unique_lock lock(mutex_); bookPaneShown_ = shown; }
 
+bool TAppConfig::GetEditionsSearched() const { std::unique_lock lock(mutex_); return editionsSearched_; }
+void TAppConfig::SetEditionsSearched(bool searched) { std::unique_lock lock(mutex_); editionsSearched_ = searched; }
 qint32 TAppConfig::GetCacheSizeLimitMb() const { std::unique_lock lock(mutex_); return cacheSizeLimitMb_; }
 void TAppConfig::SetCacheSizeLimitMb(qint32 megabytes) { std::unique_lock lock(mutex_); cacheSizeLimitMb_ = AllowedCacheSizeLimit(megabytes); }
 

@@ -94,6 +94,10 @@ public:
     // a value below the least allowed is raised to it.
     qint32 GetNdlIntervalMs() const;
     void SetNdlIntervalMs(qint32 intervalMs);
+    // Whether a search also asks for the book's other editions where a
+    // library does not lend the book itself; off unless the reader chose it.
+    bool GetEditionsSearched() const;
+    void SetEditionsSearched(bool searched);
 
     // Whether the window shows the pane of the selected book; shown unless
     // the reader hid it.
@@ -119,6 +123,7 @@ private:
     QString calilAppKey_;
     TBookDataSource bookDataSource_ = TBookDataSource::Amazon;
     qint32 ndlIntervalMs_;
+    bool editionsSearched_ = false;
     bool bookPaneShown_ = true;
     qint32 cacheSizeLimitMb_;
     TEndpoints endpoints_;

@@ -35,6 +35,10 @@ inline const QString kSource = QStringLiteral("Source");
 inline const QString kNdlIntervalMs = QStringLiteral("NdlIntervalMs");
 inline constexpr qint32 kDefaultNdlIntervalMs = 1000;
 inline constexpr qint32 kMinNdlIntervalMs = 200;
+// Whether a search also looks for the book's other editions (the 文庫 of a
+// 単行本, the 新装版) where a library does not lend the book itself: off
+// unless chosen, written only when on (Editions=1).
+inline const QString kEditions = QStringLiteral("Editions");
 
 // How the window is laid out: written only when it differs from the
 // default, the book's pane shown (BookPane=0 when hidden).

@@ -357,3 +357,21 @@ TEST(AppConfig, CacheSizeLimitRoundTripsAndIsWrittenOnlyWhenNotTheDefault)
     config.Save(file);
     EXPECT_EQ(folder.read(QStringLiteral("q.ini")), QByteArray(kFromScratch));
 }
+
+TEST(AppConfig, EditionsAreOffUnlessChosenAndWrittenOnlyWhenOn)
+{
+    TempFolder folder;
+    const QString file = folder.file(QStringLiteral("q.ini"));
+    TAppConfig config;
+    config.Load(file);
+    EXPECT_FALSE(config.GetEditionsSearched());
+    config.SetEditionsSearched(true);
+    config.Save(file);
+    EXPECT_EQ(folder.read(QStringLiteral("q.ini")), "[BOOKDATA]\r\nEditions=1\r\n\r\n" + QByteArray(kFromScratch));
+    TAppConfig again;
+    again.Load(file);
+    EXPECT_TRUE(again.GetEditionsSearched());
+    again.SetEditionsSearched(false);
+    again.Save(file);
+    EXPECT_EQ(folder.read(QStringLiteral("q.ini")), QByteArray(kFromScratch));
+}
