@@ -48,6 +48,11 @@ QString CsvTextOf(const TResultsTable& table, const TCsvRecords& records)
     std::vector<bool> withStatus(size_t(std::max(columns, 0)));
     for (int column = 0; column < columns; ++column)
         withStatus[size_t(column)] = table.HasLendingStatus(column);
+    // With other editions asked, every library has a column for the best
+    // of them after its own column(s).
+    std::vector<bool> withEditions(withStatus.size());
+    for (int column = table.FirstLibraryColumn(); column < columns && table.AsksEditions(); ++column)
+        withEditions[size_t(column)] = true;
 
     QString text;
     for (int column = 0; column < columns; ++column) {
@@ -57,6 +62,10 @@ QString CsvTextOf(const TResultsTable& table, const TCsvRecords& records)
         if (withStatus[size_t(column)]) {
             text += u',';
             AppendField(text, table.GetHeaderText(column) + QStringLiteral("(状態)"));
+        }
+        if (withEditions[size_t(column)]) {
+            text += u',';
+            AppendField(text, table.GetHeaderText(column) + QStringLiteral("(他の版)"));
         }
     }
     text += QStringLiteral("\r\n");
@@ -80,6 +89,11 @@ QString CsvTextOf(const TResultsTable& table, const TCsvRecords& records)
                 text += u',';
                 if (answer && answer->Kind == TLibraryAnswer::TKind::Found)
                     AppendField(text, ReplaceControlCharacters(TrimBlanks(answer->Status)));
+            }
+            if (withEditions[size_t(column)]) {
+                text += u',';
+                if (const std::optional<TEditionAnswer> better = table.BetterEditionAt(column, row))
+                    AppendField(text, ReplaceControlCharacters(TrimBlanks(OtherEditionCsvField(*better))));
             }
         }
         text += QStringLiteral("\r\n");

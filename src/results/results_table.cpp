@@ -4,6 +4,7 @@
 #include "results/book_order.h"
 #include "results/result_columns.h"
 #include "results/stable_key_sort.h"
+#include "util/error.h"
 #include "util/text_trim.h"
 
 #include <algorithm>
@@ -86,8 +87,80 @@ void TResultsTable::UpdateColumns()
 
 void TResultsTable::UpdateStandings(const QStringList& libraries)
 {
-    for (qsizetype slot = 0; slot < records_.Size(); ++slot)
-        records_.StandingIn(slot) = StandingOf(records_.BookIn(slot), libraries);
+    for (qsizetype slot = 0; slot < records_.Size(); ++slot) {
+        const TBookData& book = records_.BookIn(slot);
+        records_.StandingIn(slot) = StandingOf(book, libraries, EditionsOf(book));
+    }
+}
+
+const TBookEditions* TResultsTable::EditionsOf(const TBookData& book) const
+{
+    if (editions_.isEmpty())
+        return nullptr;
+    try {
+        const std::optional<TIsbnRowIndex::Key> key = TIsbnRowIndex::KeyOfDelivery(book);
+        const auto found = key ? editions_.constFind(*key) : editions_.cend();
+        return found == editions_.cend() ? nullptr : &*found;
+    } catch (const QuillmoorError&) {
+        return nullptr; // a row no answer can reach has no editions either
+    }
+}
+
+const TBookEditions* TResultsTable::EditionsAt(qsizetype record) const
+{
+    return record >= 0 && record < RecordCount() ? EditionsOf(BookAt(record)) : nullptr;
+}
+
+void TResultsTable::SetOtherEditions(const QString& isbn, std::vector<TBookData> editions)
+{
+    const std::optional<TIsbnRowIndex::Key> key = TIsbnRowIndex::KeyOfIsbn(isbn);
+    if (!key)
+        return;
+    TCriticalSectionLock lock(lock_);
+    TBookEditions& known = editions_[*key];
+    known.Editions = std::move(editions);
+    known.Answers.clear();
+    const qsizetype slot = records_.TopSlotOf(*key);
+    if (slot >= 0) {
+        const qsizetype row = records_.PositionOf(slot);
+        records_.StandingIn(slot) = StandingOf(records_.BookIn(slot), LibraryNames(), &known);
+        NotifyRecordsChanged(row, row, kFixedColumnCount, columnCount_ - 1);
+    }
+}
+
+void TResultsTable::SetOtherEditionAnswer(const QString& isbn, const QString& libraryName, const QString& isbn13,
+                                          const TLibraryAnswer& answer)
+{
+    const std::optional<TIsbnRowIndex::Key> key = TIsbnRowIndex::KeyOfIsbn(isbn);
+    TCriticalSectionLock lock(lock_);
+    const auto known = key ? editions_.find(*key) : editions_.end();
+    if (known == editions_.end())
+        return;
+    known->Take(libraryName, isbn13, answer);
+    const qsizetype slot = records_.TopSlotOf(*key);
+    if (slot < 0)
+        return;
+    const qsizetype row = records_.PositionOf(slot);
+    const QStringList names = LibraryNames();
+    records_.StandingIn(slot) = StandingOf(records_.BookIn(slot), names, &*known);
+    if (const qsizetype library = names.indexOf(libraryName); library >= 0) {
+        const int column = firstLibraryColumn_ + int(library);
+        NotifyRecordsChanged(row, row, column, column);
+    }
+    if (ShowsAvailability())
+        NotifyRecordsChanged(row, row, kColumnAvailability, kColumnAvailability);
+}
+
+std::optional<TEditionAnswer> TResultsTable::BetterEditionAt(int column, int row) const
+{
+    if (editions_.isEmpty())
+        return std::nullopt;
+    const std::optional<TLibraryAnswer> own = LibraryAnswerAt(column, row);
+    const TBookEditions* editions = own ? EditionsOf(*RecordOfRow(row)) : nullptr;
+    if (editions == nullptr)
+        return std::nullopt;
+    const TEditionAnswer* better = editions->BetterAt(LibraryNames()[column - firstLibraryColumn_], own);
+    return better ? std::optional(*better) : std::nullopt;
 }
 
 void TResultsTable::SetGridRowCount(int count)
@@ -115,6 +188,7 @@ void TResultsTable::SetIsbnList(const QStringList& isbns)
     records_.Assign(std::move(books), std::move(standings), std::move(texts));
     records_.LeaveIsbnFormsForLater();
     sharedTexts_.clear();
+    editions_.clear();
     UpdateStandings(LibraryNames());
 
     constexpr qsizetype maxRows = std::numeric_limits<int>::max();
@@ -213,8 +287,8 @@ void TResultsTable::SetLibraryAnswers(const QString& libraryName,
         if (library < 0)
             continue;
         TRowStanding& standing = records_.StandingIn(slot);
-        if (book.LibraryResults.size() == answered || !TakeFirstAnswer(standing, answer))
-            standing = StandingOf(book, names);
+        if (book.LibraryResults.size() == answered || !editions_.isEmpty() || !TakeFirstAnswer(standing, answer))
+            standing = StandingOf(book, names, EditionsOf(book));
         first = std::min(first, row);
         last = std::max(last, row);
     }
@@ -356,7 +430,7 @@ QString TResultsTable::GetCellText(int column, int row) const
     if (IsBookColumn(column))
         return ShowsBookDataFailure(book, column) ? TLibraryAnswer::kFailureMarker : BookField(book, column);
     if (column == AvailabilityColumn())
-        return AvailabilityText(book, LibraryNames());
+        return AvailabilityText(book, LibraryNames(), EditionsOf(book));
     const std::optional<TLibraryAnswer> answer = LibraryAnswerAt(column, row);
     return answer ? answer->CellText() : QString();
 }

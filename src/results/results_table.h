@@ -3,6 +3,7 @@
 #include "config/book_data_source.h"
 #include "results/book_data.h"
 #include "results/critical_section_lock.h"
+#include "results/other_editions.h"
 #include "results/record_store.h"
 #include "results/result_columns.h"
 #include "results/row_standing.h"
@@ -110,6 +111,24 @@ public:
     // The libraries a search asks through Calil, told as it starts: a key
     // set or cleared afterwards does not change what its answers are.
     void SetLibrariesWithLendingStatus(const QStringList& names);
+    // Whether the current search also asks for the books' other editions:
+    // the export then gives each library a column for them. Told as the
+    // search starts.
+    void SetEditionsAsked(bool asked) { editionsAsked_ = asked; }
+    bool AsksEditions() const { return editionsAsked_; }
+    // The other editions found for the book of this search key (records of
+    // their own, newest first), replacing what was known of them.
+    void SetOtherEditions(const QString& isbn, std::vector<TBookData> editions);
+    // A library's answer for one of those editions: the book's row counts
+    // with it where it does better than the book itself.
+    void SetOtherEditionAnswer(const QString& isbn, const QString& libraryName, const QString& isbn13,
+                               const TLibraryAnswer& answer);
+    // What is known of the record's other editions; null when none were found.
+    const TBookEditions* EditionsAt(qsizetype record) const;
+    // The edition a reader would go for instead of the book in a library
+    // cell that holds the book's own answer (see TBookEditions::BetterAt);
+    // nothing for other cells.
+    std::optional<TEditionAnswer> BetterEditionAt(int column, int row) const;
     // When the answer in a cell was fetched, for an answer remembered from
     // an earlier search; null for every other cell.
     QDateTime GetCellFetched(int column, int row) const;
@@ -171,6 +190,8 @@ private:
     // columns, clipped to the rows the grid shows.
     void NotifyRecordsChanged(qsizetype first, qsizetype last, int firstColumn, int lastColumn);
     bool LibraryHasLendingStatus(const QString& name) const;
+    // The record's other editions, or null.
+    const TBookEditions* EditionsOf(const TBookData& book) const;
     // Whether the summary column belongs among these libraries' columns.
     bool WantsAvailability(const QStringList& libraries) const;
 
@@ -179,6 +200,9 @@ private:
     std::optional<QSet<QString>> librariesWithStatus_;
     // Mutable so that the whole vectors can be lined up in order on reading.
     mutable TRecordStore records_;
+    // What the search learnt of the books' other editions, by row key.
+    QHash<TIsbnRowIndex::Key, TBookEditions> editions_;
+    bool editionsAsked_ = false;
     // Book texts that repeat among the rows of this list, each held once.
     QSet<QString> sharedTexts_;
     // The copies GetLibraryAnswer points at, taken in turn.

@@ -1,6 +1,7 @@
 #include "results/row_standing.h"
 
 #include "results/lending_status.h"
+#include "results/other_editions.h"
 
 #include <algorithm>
 #include <limits>
@@ -19,9 +20,12 @@ quint8 RankOf(QStringView status)
 quint16 Counted(qsizetype count) { return quint16(std::min<qsizetype>(count, std::numeric_limits<quint16>::max())); }
 
 // One pass over the libraries in their order; `onBest` sees the library
-// names of the best status as they are found (a better one restarts them).
+// names of the best status as they are found (a better one restarts them),
+// and whether another edition has it there. A library where another
+// edition does better than the book counts with that edition's answer.
 template <typename OnBest>
-TRowStanding Survey(const TBookData& book, const QStringList& libraries, QString& bestStatus, OnBest onBest)
+TRowStanding Survey(const TBookData& book, const QStringList& libraries, const TBookEditions* editions,
+                    QString& bestStatus, OnBest onBest)
 {
     qsizetype holding = 0;
     qsizetype failed = 0;
@@ -29,10 +33,17 @@ TRowStanding Survey(const TBookData& book, const QStringList& libraries, QString
     qsizetype withBest = 0;
     quint8 bestRank = TRowStanding::kNoneHeld;
     for (const QString& library : libraries) {
-        const std::optional<TLibraryAnswers::TGlance> found = book.LibraryResults.Glance(library);
+        std::optional<TLibraryAnswers::TGlance> found = book.LibraryResults.Glance(library);
         if (!found) {
             ++pending;
             continue;
+        }
+        bool otherEdition = false;
+        if (editions != nullptr) {
+            if (const TEditionAnswer* better = editions->BetterAt(library, book.LibraryResults.Find(library))) {
+                found = TLibraryAnswers::TGlance{better->Answer.Kind, better->Answer.Status};
+                otherEdition = true;
+            }
         }
         if (found->Kind == TLibraryAnswer::TKind::Failed) {
             ++failed;
@@ -47,11 +58,11 @@ TRowStanding Survey(const TBookData& book, const QStringList& libraries, QString
             bestRank = rank;
             bestStatus = status.toString();
             withBest = 0;
-            onBest(library, true);
+            onBest(library, true, otherEdition);
         }
         if (rank == bestRank && status == bestStatus) {
             ++withBest;
-            onBest(library, false);
+            onBest(library, false, otherEdition);
         }
     }
     return {bestRank, Counted(withBest), Counted(holding), Counted(failed), Counted(pending), Counted(libraries.size())};
@@ -103,7 +114,7 @@ bool TakeFirstAnswer(TRowStanding& standing, const TLibraryAnswer& answer)
     return true;
 }
 
-TRowStanding StandingOf(const TBookData& book, const QStringList& libraries)
+TRowStanding StandingOf(const TBookData& book, const QStringList& libraries, const TBookEditions* editions)
 {
     // Every row of a new search, before its first answer.
     if (book.LibraryResults.isEmpty()) {
@@ -111,19 +122,20 @@ TRowStanding StandingOf(const TBookData& book, const QStringList& libraries)
         return {TRowStanding::kNoneHeld, 0, 0, 0, count, count};
     }
     QString bestStatus;
-    return Survey(book, libraries, bestStatus, [](const QString&, bool) {});
+    return Survey(book, libraries, editions, bestStatus, [](const QString&, bool, bool) {});
 }
 
-QString AvailabilityText(const TBookData& book, const QStringList& libraries)
+QString AvailabilityText(const TBookData& book, const QStringList& libraries, const TBookEditions* editions)
 {
     QString bestStatus;
     QStringList names;
-    const TRowStanding standing = Survey(book, libraries, bestStatus, [&](const QString& library, bool restart) {
-        if (restart)
-            names.clear();
-        else
-            names.append(library);
-    });
+    const TRowStanding standing =
+        Survey(book, libraries, editions, bestStatus, [&](const QString& library, bool restart, bool otherEdition) {
+            if (restart)
+                names.clear();
+            else
+                names.append(otherEdition ? library + QStringLiteral("(他の版)") : library);
+        });
     if (standing.IsHeld())
         return bestStatus + QStringLiteral(": ") + names.join(QStringLiteral("、"));
     if (standing.Pending > 0 || standing.Libraries == 0)

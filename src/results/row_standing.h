@@ -2,6 +2,8 @@
 
 #include "results/book_data.h"
 
+struct TBookEditions;
+
 #include <QString>
 #include <QStringList>
 
@@ -49,14 +51,19 @@ bool TakeFirstAnswer(TRowStanding& standing, const TLibraryAnswer& answer);
 // holds it; empty when the answer does not hold it.
 QString HoldingStatusOf(const TLibraryAnswer& answer);
 
-// The standing of a book over these libraries (their answers by name).
-TRowStanding StandingOf(const TBookData& book, const QStringList& libraries);
+// The standing of a book over these libraries (their answers by name). With
+// what is known of its other editions, a library where an edition does
+// better than the book counts with that edition's answer.
+TRowStanding StandingOf(const TBookData& book, const QStringList& libraries,
+                        const TBookEditions* editions = nullptr);
 
 // The summary column's text: the best status and the libraries that report
 // it, in the order given (「貸出可: 三鷹市立図書館、福生市立図書館」); while none
 // holds the book, empty as long as an answer is missing, then 「エラー」 when
-// a library could not be asked, else 「蔵書なし」.
-QString AvailabilityText(const TBookData& book, const QStringList& libraries);
+// a library could not be asked, else 「蔵書なし」. A library that counts with
+// another edition's answer is marked 「三鷹市立図書館(他の版)」.
+QString AvailabilityText(const TBookData& book, const QStringList& libraries,
+                         const TBookEditions* editions = nullptr);
 
 // The summary column's order: held before everything else, by best status,
 // then by how many libraries report it (more first); then 蔵書なし, エラー,

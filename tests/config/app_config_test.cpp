@@ -367,7 +367,7 @@ TEST(AppConfig, EditionsAreOffUnlessChosenAndWrittenOnlyWhenOn)
     EXPECT_FALSE(config.GetEditionsSearched());
     config.SetEditionsSearched(true);
     config.Save(file);
-    EXPECT_EQ(folder.read(QStringLiteral("q.ini")), "[BOOKDATA]\r\nEditions=1\r\n\r\n" + QByteArray(kFromScratch));
+    EXPECT_EQ(folder.read(QStringLiteral("q.ini")), QByteArray(kFromScratch) + "[BOOKDATA]\r\nEditions=1\r\n\r\n");
     TAppConfig again;
     again.Load(file);
     EXPECT_TRUE(again.GetEditionsSearched());

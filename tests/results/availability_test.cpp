@@ -272,3 +272,44 @@ TEST_F(AvailabilityTest, AnswersDeliveredInBatchesLandAsEachAloneWould)
     EXPECT_EQ(Shown(TRowKind::AvailableNow), availableAlone);
     EXPECT_EQ(Shown(TRowKind::HeldNowhere), nowhereAlone);
 }
+
+TEST_F(AvailabilityTest, AnotherEditionThatDoesBetterCountsMarkedAndFillsItsCsvColumn)
+{
+    Fill();
+    table_.SetEditionsAsked(true);
+    TBookData bunko;
+    bunko.Isbn = QStringLiteral("9784101010014");
+    bunko.Series = QStringLiteral("新潮文庫");
+    bunko.PublicationDate = QStringLiteral("2012-05");
+    TBookData shinsou = bunko;
+    shinsou.Isbn = QStringLiteral("9784101010021");
+    // Row 2: 三鷹 has the book out, 稲城 and 福生 not at all.
+    table_.SetOtherEditions(NumberedIsbn(2), {bunko, shinsou});
+    table_.SetOtherEditionAnswer(NumberedIsbn(2), kMitaka, shinsou.Isbn, Calil(QStringLiteral("予約中")));
+    EXPECT_FALSE(table_.BetterEditionAt(6, 2)) << "予約中 is no better than the book's own 貸出中";
+    table_.SetOtherEditionAnswer(NumberedIsbn(2), kFussa, bunko.Isbn, Failed());
+    EXPECT_FALSE(table_.BetterEditionAt(8, 2)) << "a failure tells nothing";
+    table_.SetOtherEditionAnswer(NumberedIsbn(2), kFussa, shinsou.Isbn, Calil(QStringLiteral("貸出可")));
+    table_.SetOtherEditionAnswer(NumberedIsbn(2), kInagi, bunko.Isbn, Catalogue());
+
+    const std::optional<TEditionAnswer> better = table_.BetterEditionAt(8, 2);
+    ASSERT_TRUE(better);
+    EXPECT_EQ(OtherEditionCellText(*better), QStringLiteral("他の版 貸出可"));
+    EXPECT_EQ(EditionLabel(*table_.EditionsAt(1)->Edition(better->Isbn13)), QStringLiteral("新潮文庫 2012 ISBN 9784101010021"));
+    EXPECT_EQ(table_.GetCellText(8, 2), QStringLiteral("×")) << "the cell keeps the book's own answer";
+    EXPECT_EQ(table_.GetCellText(kColumnAvailability, 2), QStringLiteral("貸出可: 福生市立図書館(他の版)"));
+    EXPECT_TRUE(table_.StandingAt(1).IsAvailableNow());
+    EXPECT_EQ(table_.StandingAt(1).Holding, 3);
+
+    const QStringList lines = CsvTextOf(table_).split(QStringLiteral("\r\n"));
+    EXPECT_EQ(lines[0], QStringLiteral("ISBN,書名(Amazon),金額,発売日,ﾗﾝｷﾝｸﾞ,借りられる所,三鷹市立図書館,三鷹市立図書館(状態),"
+                                       "三鷹市立図書館(他の版),稲城市立図書館,稲城市立図書館(他の版),福生市立図書館,"
+                                       "福生市立図書館(状態),福生市立図書館(他の版)"));
+    EXPECT_EQ(lines[2], QStringLiteral("%1,\"Python Tutorial\",,,,\"貸出可: 福生市立図書館(他の版)\",https://opac.example/貸出中,"
+                                       "貸出中,,×,\"蔵書あり 9784101010014\",×,,\"貸出可 9784101010021\"")
+                            .arg(NumberedIsbn(2)));
+
+    // A new list forgets them.
+    table_.SetIsbnList({NumberedIsbn(2)});
+    EXPECT_EQ(table_.EditionsAt(0), nullptr);
+}
