@@ -366,29 +366,6 @@ QHash<QString, TLookupCache::THoldingEntry> TLookupCache::FreshHoldings(const TL
     return fresh;
 }
 
-QHash<QString, std::vector<TEdition>> TLookupCache::FreshEditions(const QString& origin, const QStringList& isbn13s)
-{
-    FollowUpkeep();
-    QHash<QString, std::vector<TEdition>> fresh;
-    if (!usable_)
-        return fresh;
-    QSqlQuery query(QSqlDatabase::database(connection_, false));
-    query.prepare(QStringLiteral("SELECT editions FROM editions WHERE origin = ? AND isbn = ? AND fetched >= ?"));
-    const qint64 oldest = Now() - Freshness::kEditionGroups.count();
-    for (const QString& isbn13 : isbn13s) {
-        query.addBindValue(Text(origin));
-        query.addBindValue(Text(isbn13));
-        query.addBindValue(oldest);
-        if (!query.exec()) {
-            Fail(QStringLiteral("キャッシュを読めません: %1").arg(query.lastError().text()));
-            return {};
-        }
-        if (query.next())
-            fresh.insert(isbn13, EditionGroupFromText(query.value(0).toString()));
-    }
-    return fresh;
-}
-
 void TLookupCache::PutEditions(const QString& origin, const QString& isbn13, const std::vector<TEdition>& editions)
 {
     if (usable_)

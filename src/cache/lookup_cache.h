@@ -92,9 +92,8 @@ public:
     QHash<QString, TBookEntry> FreshBooks(const TSourceKey& source, const QStringList& isbns);
     QHash<QString, THoldingEntry> FreshHoldings(const TLibraryKey& library, const QStringList& isbns);
 
-    // The fresh edition groups among the books (ISBN-13s), as NDL at
-    // `origin` answered them, by ISBN-13.
-    QHash<QString, std::vector<TEdition>> FreshEditions(const QString& origin, const QStringList& isbn13s);
+    // Remembers a book's other editions as NDL at `origin` told them now
+    // (TLookupCacheReader reads them).
     void PutEditions(const QString& origin, const QString& isbn13, const std::vector<TEdition>& editions);
 
     // Remembers an answer fetched now; a failure is not remembered.

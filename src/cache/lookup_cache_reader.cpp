@@ -1,6 +1,8 @@
 #include "cache/lookup_cache_reader.h"
 
 #include "cache/cache_rows.h"
+#include "cache/edition_group_text.h"
+#include "cache/freshness.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -158,6 +160,19 @@ QHash<QString, TLookupCache::THoldingEntry> TLookupCacheReader::FreshHoldings(co
                                          fresh.insert(query.value(0).toString(), std::move(*entry));
                                  });
     return read ? fresh : QHash<QString, TLookupCache::THoldingEntry>();
+}
+
+QHash<QString, std::vector<TEdition>> TLookupCacheReader::FreshEditions(const QString& origin,
+                                                                        const QStringList& isbn13s, const Stop& stop)
+{
+    QHash<QString, std::vector<TEdition>> fresh;
+    const qint64 oldest = clock_().toSecsSinceEpoch() - Freshness::kEditionGroups.count();
+    const QString select =
+        QStringLiteral("SELECT isbn, editions FROM editions WHERE origin = ? AND fetched >= ? AND isbn IN (%1)");
+    const bool read = ReadChunks(select, {Text(origin), oldest}, isbn13s, stop, [&](const QSqlQuery& query) {
+        fresh.insert(query.value(0).toString(), EditionGroupFromText(query.value(1).toString()));
+    });
+    return read ? fresh : QHash<QString, std::vector<TEdition>>();
 }
 
 QHash<QString, TLookupCache::THoldingEntry> TLookupCacheReader::LastHoldings(const TLookupCache::TLibraryKey& library,

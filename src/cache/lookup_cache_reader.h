@@ -50,6 +50,11 @@ public:
     QHash<QString, TLookupCache::THoldingEntry> LastHoldings(const TLookupCache::TLibraryKey& library,
                                                              const QStringList& isbns, const Stop& stop = {});
 
+    // The fresh edition groups among the books (ISBN-13s), as NDL at
+    // `origin` answered them, by ISBN-13.
+    QHash<QString, std::vector<TEdition>> FreshEditions(const QString& origin, const QStringList& isbn13s,
+                                                        const Stop& stop = {});
+
 private:
     // Runs `read` over the ISBNs a chunk at a time, each chunk's ISBNs bound
     // after `fixed`; `row` takes every row. false: stopped or failed.

@@ -61,6 +61,7 @@ struct TOptionTable
     QCommandLineOption encoding{QStringLiteral("encoding"), {}, QStringLiteral("ENCODING")};
     QCommandLineOption bom{QStringLiteral("bom")};
     QCommandLineOption only{QStringLiteral("only"), {}, QStringLiteral("KIND")};
+    QCommandLineOption editions{QStringLiteral("editions")};
     QCommandLineOption quiet{{QStringLiteral("q"), QStringLiteral("quiet")}};
     QCommandLineOption refresh{QStringLiteral("refresh")};
     QCommandLineOption noCache{QStringLiteral("no-cache")};
@@ -80,6 +81,7 @@ struct TOptionTable
         parser.addOption(printIsbns);
         parser.addOption(watch);
         parser.addOption(notify);
+        parser.addOption(editions);
     }
 };
 
@@ -148,6 +150,7 @@ TCliOptions ParseCliOptions(const QStringList& givenArguments)
     options.byteOrderMark = parser.isSet(table.bom);
     if (parser.isSet(table.only))
         options.only = OnlyOption(parser.value(table.only));
+    options.editions = parser.isSet(table.editions);
     options.quiet = parser.isSet(table.quiet);
     options.refresh = parser.isSet(table.refresh);
     options.noCache = parser.isSet(table.noCache);
@@ -184,9 +187,9 @@ TCliOptions ParseCliOptions(const QStringList& givenArguments)
         throw UsageError(QStringLiteral("--notify goes with --watch"));
     // The watch compares what it asks with what the cache remembers, and
     // prints changes, not a table.
-    if (options.watch && (options.noCache || options.refresh || options.importFile || options.only
+    if (options.watch && (options.editions || options.noCache || options.refresh || options.importFile || options.only
                           || !options.outputFile.isEmpty() || options.listLibraries))
-        throw UsageError(QStringLiteral("--watch takes no --no-cache, --refresh, --import, --only, --output "
+        throw UsageError(QStringLiteral("--watch takes no --editions, --no-cache, --refresh, --import, --only, --output "
                                         "or --list-libraries"));
     return options;
 }

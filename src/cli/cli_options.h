@@ -25,6 +25,7 @@ struct TCliOptions
     std::optional<TCsvEncoding> encoding;
     bool byteOrderMark = false;           // --bom: UTF-8 with a mark
     std::optional<TRowKind> only;         // --only: the rows of that kind alone
+    bool editions = false;                // --editions: also look for other editions this run
     bool quiet = false;
     bool refresh = false;                 // --refresh: ask everything, keep the answers
     bool noCache = false;                 // --no-cache: neither read nor write the cache

@@ -65,6 +65,8 @@ TCliSearchOutcome RunCliSearchOnce(const TCliOptions& options, TAppConfig& confi
         driver.SetBookDataSource(TBookDataSource::None);
     else if (options.bookData)
         driver.SetBookDataSource(*options.bookData);
+    if (options.editions)
+        driver.SetEditionsSearched(true);
     QObject::connect(&driver, &TSearchDriver::ProgressChanged, &driver,
                      [&progress](int done, int total) { progress.Update(done, total); });
 

@@ -76,6 +76,12 @@ public:
     // New answers of this search, kept for the next one.
     void RememberBooks(const QList<TBookData>& books);
     void RememberHolding(const QString& library, const QString& isbn, const TLibraryAnswer& answer);
+    // A book's other editions (by its ISBN-13) as NDL at `origin` told them.
+    void RememberEditions(const QString& origin, const QString& isbn13, const std::vector<TEdition>& editions)
+    {
+        if (cache_ != nullptr)
+            cache_->PutEditions(origin, isbn13, editions);
+    }
     // Writes what was remembered; returns what went wrong with the cache, once.
     QString Flush();
     // The cache could not be read: the search leaves it alone from now on,

@@ -7,10 +7,12 @@
 #include "config/app_config.h"
 #include "config/cache_location.h"
 #include "config/endpoints.h"
+#include "books/isbn.h"
 #include "libraries/library_list.h"
 #include "results/results_table.h"
 #include "search/amazon_search_thread.h"
 #include "search/cache_read_thread.h"
+#include "search/edition_search_thread.h"
 #include "search/library_search_thread.h"
 #include "search/main_thread_call.h"
 #include "search/search_front_end.h"
@@ -35,6 +37,22 @@ struct TSearchDriver::TSourceStarts
     std::vector<TCalilLibrary> calil;
     QSet<QString> calilUnread;
     TCalilSearchSettings calilSettings;
+    // Every library asked through Calil, as the editions are asked there.
+    std::vector<TCalilLibrary> calilAll;
+};
+
+struct TSearchDriver::TEditionRound
+{
+    // The libraries of the search, in its order.
+    QStringList libraries;
+    TEditionSearchSettings settings;
+    bool started = false;
+    bool asking = false;
+    // By a book's search key: the libraries it asks for its editions.
+    QHash<QString, QStringList> wanting;
+    // By an edition's search key: the books that have it (key, and the
+    // edition's ISBN-13).
+    QHash<QString, QList<std::pair<QString, QString>>> books;
 };
 
 TSearchDriver::TSearchDriver(TAppConfig& config, TResultsTable& table, TSearchFrontEnd& frontEnd,
@@ -109,6 +127,9 @@ void TSearchDriver::ActionIsbnFindExecute(const QStringList& memoLines, TCacheSe
 
     expected_ = 0;
     delivered_ = 0;
+    extraEditionPairs_ = 0;
+    stopped_ = false;
+    editionRound_.reset();
     earlierStates_.clear();
     failed_ = 0;
     cacheReader_ = nullptr; // a stopped search's may still be ending
@@ -132,6 +153,15 @@ void TSearchDriver::ActionIsbnFindExecute(const QStringList& memoLines, TCacheSe
     }
     table_.SetLibrariesWithLendingStatus(withLendingStatus);
     PrepareStarts(keys, source, proxy, asked);
+    const bool editions = !onlyAsked && editionsOverride_.value_or(config_.GetEditionsSearched());
+    table_.SetEditionsAsked(editions);
+    if (editions && !asked.isEmpty()) {
+        editionRound_ = std::make_unique<TEditionRound>();
+        editionRound_->libraries = asked;
+        editionRound_->settings.ndlBaseUrl = config_.GetEndpoints().NdlBaseUrl();
+        editionRound_->settings.ndlIntervalMs = config_.GetNdlIntervalMs();
+        editionRound_->settings.clock = serviceClock_ ? serviceClock_ : std::make_shared<TServiceClock>();
+    }
 
     // What the cache knows fresh comes onto the screen as it is read, off
     // this thread; each source is asked for the rest once it has been read.
@@ -187,6 +217,7 @@ void TSearchDriver::PrepareStarts(const QStringList& keys, TBookDataSource sourc
         if (const TLibraryRecord* record = list.FindRecord(name))
             starts_->calil.push_back({name, record->CalilSystemId, record->Prefecture, record->CalilSystemName, {}});
     }
+    starts_->calilAll = starts_->calil;
     if (!starts_->calil.empty()) {
         starts_->calilSettings.appKey = config_.GetCalilAppKey();
         starts_->calilSettings.baseUrl = endpoints.CalilBaseUrl();
@@ -298,6 +329,7 @@ void TSearchDriver::FlushCache()
 
 void TSearchDriver::ActionIsbnSearchCancelExecute()
 {
+    stopped_ = true;
     for (const auto& worker : running_)
         worker->requestInterruption();
     failureReports_.SearchStopped();
@@ -318,6 +350,8 @@ void TSearchDriver::SearchThreadFinished(TSearchWorker* worker)
         failureReports_.WorkerFinished();
     }
     if (running_.empty() && !starting_) {
+        if (StartEditionRound())
+            return;
         flushTimer_.stop();
         FlushCache();
         ActionIsbnSearchCancelExecute();
@@ -358,6 +392,14 @@ void TSearchDriver::DeliverLibraryAnswer(const QString& isbn, const TLibraryAnsw
 {
     if (shuttingDown_)
         return;
+    if (editionRound_ && editionRound_->asking) {
+        TakeEditionAnswer(libraryName, isbn, given);
+        cacheSession_.RememberHolding(libraryName, isbn, given);
+        ++delivered_;
+        failed_ += given.IsFailure() ? 1 : 0;
+        Q_EMIT ProgressChanged(delivered_, expected_);
+        return;
+    }
     TLibraryAnswer answer = given;
     if (const auto states = earlierStates_.constFind(libraryName); states != earlierStates_.cend()) {
         const QString earlier = states->value(isbn);
@@ -447,4 +489,156 @@ void TSearchDriver::ReleaseFinishedWorkers()
         worker->WaitUntilEnded();
         return true;
     });
+}
+
+bool TSearchDriver::StartEditionRound()
+{
+    if (!editionRound_ || editionRound_->started || stopped_ || shuttingDown_ || !starts_)
+        return false;
+    editionRound_->started = true;
+    std::vector<TEditionCandidate> candidates = EditionCandidates();
+    if (candidates.empty())
+        return false;
+    for (const TEditionCandidate& candidate : candidates)
+        editionRound_->wanting.insert(candidate.key, candidate.libraries);
+    // What the books' own search learnt is in the file before it is read.
+    FlushCache();
+    editionRound_->settings.cache = cacheSession_.Reading(editionRound_->libraries);
+    auto worker = std::make_unique<TEditionSearchThread>(*this, starts_->proxy);
+    worker->SetParameters(std::move(candidates), editionRound_->settings);
+    StartWorker(std::move(worker));
+    return true;
+}
+
+std::vector<TEditionCandidate> TSearchDriver::EditionCandidates() const
+{
+    std::vector<TEditionCandidate> candidates;
+    QSet<QString> seen;
+    for (qsizetype record = 0; record < table_.RecordCount(); ++record) {
+        const TBookData& book = table_.BookAt(record);
+        QString key;
+        QString isbn13;
+        try {
+            const QString normalized = NormalizeIsbn(book.Isbn);
+            key = SearchKeyOfIsbn(normalized);
+            isbn13 = ValidIsbn13(normalized);
+        } catch (const QuillmoorError&) {
+            continue;
+        }
+        // A repeated book is looked at once, in the row that holds its answers.
+        if (isbn13.isEmpty() || seen.contains(key))
+            continue;
+        seen.insert(key);
+        TEditionCandidate candidate{key, isbn13, {}, {}};
+        for (const QString& library : editionRound_->libraries) {
+            // Asked where the book is not to be borrowed now: not held, or
+            // held with a status other than 貸出可. A catalogue that only
+            // says it holds the book has nothing better to offer, and a
+            // library that could not be asked is not asked again.
+            const std::optional<TLibraryAnswer> answer = book.LibraryResults.Find(library);
+            if (!answer || answer->IsFailure())
+                continue;
+            const bool held = answer->Kind == TLibraryAnswer::TKind::Found;
+            if (!held || (!answer->Status.isEmpty() && answer->Status != QStringLiteral("貸出可")))
+                candidate.libraries.append(library);
+        }
+        if (candidate.libraries.isEmpty())
+            continue;
+        candidate.facts.Title = book.Title;
+        candidate.facts.Author = book.Author;
+        candidate.facts.Volume = book.Volume;
+        candidate.facts.Publisher = book.Publisher;
+        if (EditionQuery(candidate.facts).isEmpty())
+            continue; // nothing to look the work up by
+        candidates.push_back(std::move(candidate));
+    }
+    return candidates;
+}
+
+void TSearchDriver::DeliverEditions(const QList<TFoundEditions>& found)
+{
+    if (shuttingDown_ || !editionRound_)
+        return;
+    for (const TFoundEditions& group : found) {
+        std::vector<TBookData> records;
+        for (const TEdition& edition : group.editions) {
+            records.push_back(edition.facts.ToBookData(edition.isbn13));
+            try {
+                editionRound_->books[SearchKeyOfIsbn(edition.isbn13)].append({group.key, edition.isbn13});
+            } catch (const QuillmoorError&) {
+                // an ISBN-13 of NDL's that has no search key is not asked for
+            }
+        }
+        table_.SetOtherEditions(group.key, std::move(records));
+        if (group.fetched)
+            cacheSession_.RememberEditions(editionRound_->settings.ndlBaseUrl, group.isbn13, group.editions);
+    }
+}
+
+void TSearchDriver::DeliverEditionHoldings(const QString& libraryName,
+                                           const QList<std::pair<QString, TLibraryAnswer>>& answers)
+{
+    if (shuttingDown_ || !editionRound_)
+        return;
+    for (const auto& [key, answer] : answers)
+        TakeEditionAnswer(libraryName, key, answer);
+}
+
+void TSearchDriver::TakeEditionAnswer(const QString& libraryName, const QString& key, const TLibraryAnswer& answer)
+{
+    for (const auto& [book, isbn13] : editionRound_->books.value(key)) {
+        if (editionRound_->wanting.value(book).contains(libraryName))
+            table_.SetOtherEditionAnswer(book, libraryName, isbn13, answer);
+    }
+}
+
+void TSearchDriver::AskEditionsAt(const QHash<QString, QStringList>& keysByLibrary)
+{
+    if (shuttingDown_ || !editionRound_ || !starts_ || stopped_)
+        return;
+    int pairs = 0;
+    for (const QStringList& keys : keysByLibrary)
+        pairs += int(keys.size());
+    if (pairs == 0)
+        return;
+    extraEditionPairs_ = pairs;
+    expected_ += pairs;
+    editionRound_->asking = true;
+    frontEnd_.ShowSearchNotice(QStringLiteral("他の版: %1 件を追加で問い合わせ").arg(pairs));
+    Q_EMIT ProgressChanged(delivered_, expected_);
+
+    std::vector<TCalilLibrary> calil;
+    QStringList calilKeys;
+    QSet<QString> calilSeen;
+    for (const QString& library : std::as_const(editionRound_->libraries)) {
+        const QStringList keys = keysByLibrary.value(library);
+        if (keys.isEmpty())
+            continue;
+        if (const auto catalogue = starts_->catalogues.constFind(library); catalogue != starts_->catalogues.cend()) {
+            auto worker = std::make_unique<TLibrarySearchThread>(*this, starts_->proxy);
+            worker->SetParameters(keys, **catalogue);
+            StartWorker(std::move(worker));
+            continue;
+        }
+        for (const TCalilLibrary& known : starts_->calilAll) {
+            if (known.name != library)
+                continue;
+            TCalilLibrary asked = known;
+            asked.onlyIsbns = QSet<QString>(keys.cbegin(), keys.cend());
+            calil.push_back(std::move(asked));
+        }
+        for (const QString& key : keys) {
+            if (!calilSeen.contains(key)) {
+                calilSeen.insert(key);
+                calilKeys.append(key);
+            }
+        }
+    }
+    // The editions go to Calil in sessions and under the hourly budget of
+    // their own worker, as the books' own did.
+    if (!calil.empty()) {
+        auto worker = std::make_unique<TCalilSearchThread>(*this, starts_->proxy);
+        worker->SetParameters(calilKeys, std::move(calil), starts_->calilSettings);
+        StartWorker(std::move(worker));
+    }
 }

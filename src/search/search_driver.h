@@ -23,6 +23,8 @@ class TResultsTable;
 class TSearchFrontEnd;
 class TSearchReach;
 class TSearchWorker;
+struct TEditionCandidate;
+struct TFoundEditions;
 
 // Turns the memo's lines into a running search and brings the commands back
 // to rest when it is over: one worker for the book columns (the bookseller's,
@@ -74,6 +76,13 @@ public:
     {
         sourceOverride_ = enabled ? std::nullopt : std::optional(TBookDataSource::None);
     }
+    // Whether searches also look for the books' other editions where a
+    // library does not lend the book itself; the settings decide unless the
+    // command line chose for its run. A watch never does.
+    void SetEditionsSearched(std::optional<bool> searched) { editionsOverride_ = searched; }
+    // The pairs of an other edition and a library the current search asked
+    // beyond the books' own (not those the cache knew).
+    int ExtraEditionPairs() const { return extraEditionPairs_; }
     // The cache answers are taken from and kept in; none: every search asks
     // everything and keeps nothing. Not owned; set between searches, and it
     // must outlive the driver or be taken away before it goes.
@@ -153,6 +162,15 @@ public:
     void KeepEarlierStates(const QString& libraryName, const QHash<QString, QString>& states);
     void TellCacheProblem(const QString& problem);
 
+    // For the search of other editions (see TEditionSearchThread), on the
+    // main thread: the editions of some books, as they are known; what the
+    // cache knew of a library's answers for editions (by their search
+    // keys); and, once every book's editions are known, which editions each
+    // library is still to be asked for, which starts the asking.
+    void DeliverEditions(const QList<TFoundEditions>& found);
+    void DeliverEditionHoldings(const QString& libraryName, const QList<std::pair<QString, TLibraryAnswer>>& answers);
+    void AskEditionsAt(const QHash<QString, QStringList>& keysByLibrary);
+
 Q_SIGNALS:
     void CommandStateChanged();
     void ProgressChanged(int delivered, int expected);
@@ -171,6 +189,13 @@ private:
     void StartCacheSession(TCacheSession::TReading reading, TBookDataSource source, const QStringList& libraryNames);
     // Writes what the cache was given and tells of its trouble, if any.
     void FlushCache();
+    // Once the books' own answers are in: looks for other editions of the
+    // books some library does not lend. True when that started a worker.
+    bool StartEditionRound();
+    std::vector<TEditionCandidate> EditionCandidates() const;
+    // A library's answer for an edition (by its search key) reaches every
+    // book of the search that has that edition and asked that library.
+    void TakeEditionAnswer(const QString& libraryName, const QString& key, const TLibraryAnswer& answer);
 
     TAppConfig& config_;
     TResultsTable& table_;
@@ -186,6 +211,13 @@ private:
     struct TSourceStarts;
     std::unique_ptr<TSourceStarts> starts_;
     std::optional<QHash<QString, QStringList>> onlyAskedNext_;
+    std::optional<bool> editionsOverride_;
+    // The current search's look for other editions, while it has one.
+    struct TEditionRound;
+    std::unique_ptr<TEditionRound> editionRound_;
+    int extraEditionPairs_ = 0;
+    // The user stopped the current search.
+    bool stopped_ = false;
     // By library, then key: see KeepEarlierStates.
     QHash<QString, QHash<QString, QString>> earlierStates_;
     // The current search's reading of the cache, while it runs.

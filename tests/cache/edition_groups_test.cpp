@@ -1,6 +1,7 @@
 #include "cache/cache_pruning.h"
 #include "cache/edition_group_text.h"
 #include "cache/lookup_cache.h"
+#include "cache/lookup_cache_reader.h"
 #include "support/temp_folder.h"
 
 #include <QSqlDatabase>
@@ -36,16 +37,18 @@ TEST(EditionGroups, KeptAMonthNoneIsAnAnswerTooAndPrunedAMonthLater)
     cache.PutEditions(ndl, QStringLiteral("9784000000026"), {});
     cache.Flush();
     const QStringList asked{QStringLiteral("9784000000019"), QStringLiteral("9784000000026"), QStringLiteral("9784000000033")};
-    QHash<QString, std::vector<TEdition>> fresh = cache.FreshEditions(ndl, asked);
+    TLookupCacheReader reader(path, [&] { return now; });
+    QHash<QString, std::vector<TEdition>> fresh = reader.FreshEditions(ndl, asked);
     ASSERT_EQ(fresh.size(), 2);
     ASSERT_EQ(fresh.value(asked[0]).size(), 2u);
     EXPECT_EQ(fresh.value(asked[0]).front().facts.Title, QStringLiteral("こころ 改版"));
     EXPECT_EQ(fresh.value(asked[0]).back(), kokoro.back());
     EXPECT_TRUE(fresh.contains(asked[1]) && fresh.value(asked[1]).empty());
-    EXPECT_TRUE(cache.FreshEditions(QStringLiteral("http://127.0.0.1:1"), asked).isEmpty());
+    EXPECT_TRUE(reader.FreshEditions(QStringLiteral("http://127.0.0.1:1"), asked).isEmpty());
 
     now = now.addDays(31);
-    EXPECT_TRUE(cache.FreshEditions(ndl, asked).isEmpty());
+    TLookupCacheReader later(path, [&] { return now; });
+    EXPECT_TRUE(later.FreshEditions(ndl, asked).isEmpty());
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("pruning"));
         db.setDatabaseName(path);
