@@ -122,6 +122,20 @@ bool TBookDataSearchThread::SearchBatch(const QStringList& batch, THttpClient& c
     if (isInterruptionRequested())
         return false;
 
+    // The books a publisher names as related are where other editions may
+    // be found; they are not part of the book's record.
+    QHash<QString, QStringList> related;
+    for (qsizetype i = 0; i < asked.size(); ++i) {
+        if (const std::optional<TBookFacts>& found = answers[size_t(i)]; found && !found->RelatedIsbns.isEmpty())
+            related.insert(asked[i], found->RelatedIsbns);
+    }
+    if (!related.isEmpty()) {
+        CallOnMainThread(&Driver(), [&] {
+            if (!isInterruptionRequested())
+                Driver().KeepRelatedBooks(related);
+        });
+    }
+
     // What openBD settled goes out at once; titles and dates of books that
     // lack a price too, but those count as answered only after NDL.
     QList<TBookData> now = nothingToAsk;

@@ -53,6 +53,8 @@ struct TSearchDriver::TEditionRound
     // By an edition's search key: the books that have it (key, and the
     // edition's ISBN-13).
     QHash<QString, QList<std::pair<QString, QString>>> books;
+    // By a book's search key: what its publisher names as related.
+    QHash<QString, QStringList> related;
 };
 
 TSearchDriver::TSearchDriver(TAppConfig& config, TResultsTable& table, TSearchFrontEnd& frontEnd,
@@ -548,6 +550,7 @@ std::vector<TEditionCandidate> TSearchDriver::EditionCandidates() const
         candidate.facts.Author = book.Author;
         candidate.facts.Volume = book.Volume;
         candidate.facts.Publisher = book.Publisher;
+        candidate.facts.RelatedIsbns = editionRound_->related.value(key);
         if (EditionQuery(candidate.facts).isEmpty())
             continue; // nothing to look the work up by
         candidates.push_back(std::move(candidate));
@@ -573,6 +576,12 @@ void TSearchDriver::DeliverEditions(const QList<TFoundEditions>& found)
         if (group.fetched)
             cacheSession_.RememberEditions(editionRound_->settings.ndlBaseUrl, group.isbn13, group.editions);
     }
+}
+
+void TSearchDriver::KeepRelatedBooks(const QHash<QString, QStringList>& relatedByKey)
+{
+    if (editionRound_)
+        editionRound_->related.insert(relatedByKey);
 }
 
 void TSearchDriver::DeliverEditionHoldings(const QString& libraryName,

@@ -168,6 +168,9 @@ public:
     // keys); and, once every book's editions are known, which editions each
     // library is still to be asked for, which starts the asking.
     void DeliverEditions(const QList<TFoundEditions>& found);
+    // The books a publisher names as related to books of the search (by
+    // search key), as ISBN-13s: other editions among them are found too.
+    void KeepRelatedBooks(const QHash<QString, QStringList>& relatedByKey);
     void DeliverEditionHoldings(const QString& libraryName, const QList<std::pair<QString, TLibraryAnswer>>& answers);
     void AskEditionsAt(const QHash<QString, QStringList>& keysByLibrary);
 
