@@ -18,14 +18,6 @@ const QString kBunko = QStringLiteral("9784101010137");
 const QString kSecondVolume = QStringLiteral("9784000000024");
 const QString kOtherAuthor = QStringLiteral("9784000000031");
 
-int SruTitleSearches(const FakeNdl& ndl)
-{
-    int searches = 0;
-    for (const FakeNdlRequest& request : ndl.Requests())
-        searches += request.title.isEmpty() ? 0 : 1;
-    return searches;
-}
-
 int CalilPairs(const FakeCalil& calil, const QString& isbn = QString())
 {
     int pairs = 0;
@@ -69,7 +61,7 @@ TEST(CliEditions, TheBunkoOnTheShelfShowsBesideTheTankobonNotHeldAndIsRemembered
     // Off, as the settings have it: not one request more than before.
     const CliOutcome plain = RunCli(arguments + QStringList{QStringLiteral("--no-cache")}, input);
     ASSERT_EQ(plain.exitCode, 0) << plain.err.toStdString();
-    EXPECT_EQ(SruTitleSearches(env.search().ndl()), 0);
+    EXPECT_EQ(env.search().ndl().TitleSearchCount(), 0);
     EXPECT_EQ(CalilPairs(env.calil()), 1);
     EXPECT_FALSE(plain.outText().contains(QStringLiteral("他の版")));
 
@@ -81,7 +73,7 @@ TEST(CliEditions, TheBunkoOnTheShelfShowsBesideTheTankobonNotHeldAndIsRemembered
                                              "三鷹市立図書館(他の版)"));
     EXPECT_TRUE(lines.value(1).endsWith(QStringLiteral(",\"貸出可: 三鷹市立図書館(他の版)\",×,,\"貸出可 %1\"").arg(kBunko)))
         << lines.value(1).toStdString();
-    EXPECT_EQ(SruTitleSearches(env.search().ndl()), 1) << first.err.toStdString();
+    EXPECT_EQ(env.search().ndl().TitleSearchCount(), 1) << first.err.toStdString();
     // The 文庫 alone is asked beyond the book: not the other volume, not
     // the other author's; counted in the hour's budget like the rest.
     EXPECT_EQ(CalilPairs(env.calil()), 3);

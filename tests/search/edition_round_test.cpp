@@ -18,14 +18,6 @@ const QString kBunko = QStringLiteral("4101010137");
 const QString kHeld = QStringLiteral("4000000020");
 const QString kHeldsOther = QStringLiteral("4000000039");
 
-int TitleSearches(const FakeNdl& ndl)
-{
-    int searches = 0;
-    for (const FakeNdlRequest& request : ndl.Requests())
-        searches += request.title.isEmpty() ? 0 : 1;
-    return searches;
-}
-
 } // namespace
 
 TEST(EditionRound, ACatalogueIsAskedOneRequestAnEditionAndOnlyWhereItLacksTheBook)
@@ -58,7 +50,7 @@ TEST(EditionRound, ACatalogueIsAskedOneRequestAnEditionAndOnlyWhereItLacksTheBoo
 
     // The listed books, then the 文庫 alone: the book held there needs no other.
     EXPECT_EQ(matsue.requestCount(), 3);
-    EXPECT_EQ(TitleSearches(env.ndl()), 1);
+    EXPECT_EQ(env.ndl().TitleSearchCount(), 1);
     EXPECT_EQ(driver.ExtraEditionPairs(), 1);
     EXPECT_EQ(driver.DeliveredAnswers(), driver.ExpectedAnswers());
     EXPECT_TRUE(frontEnd.notices.contains(QStringLiteral("他の版: 1 件を追加で問い合わせ")));

@@ -266,3 +266,11 @@ QByteArray FakeNdl::AnswerFor(const QString& isbn) const
     xml.writeEndDocument();
     return body;
 }
+
+int FakeNdl::TitleSearchCount() const
+{
+    int searches = 0;
+    for (const FakeNdlRequest& request : Requests())
+        searches += request.title.isEmpty() ? 0 : 1;
+    return searches;
+}

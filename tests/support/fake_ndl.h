@@ -111,6 +111,8 @@ public:
     void ClearRequests() { requests_.Clear(); }
     // The ISBNs of every request in the order received.
     QStringList RequestedIsbns() const;
+    // How many SRU searches by title (for a work's editions) it received.
+    int TitleSearchCount() const;
 
     // The record address the fake gives a book.
     static QString RecordUrl(const QString& isbn13);
