@@ -100,8 +100,11 @@ void TBookPane::CreateLayout()
     bold.setBold(true);
     LabelTitle->setFont(bold);
     LabelFacts = MakeTextLabel(this);
+    LabelEditions = MakeTextLabel(this);
+    LabelEditions->hide();
     factColumn->addWidget(LabelTitle);
     factColumn->addWidget(LabelFacts);
+    factColumn->addWidget(LabelEditions);
     factColumn->addStretch(1);
     row->addLayout(factColumn, 1);
 
@@ -192,7 +195,8 @@ void TBookPane::Refresh()
         Clear();
         return;
     }
-    const TBookPaneText text = BookPaneTextOf(*book, grid_->Table().LibraryNames());
+    const TBookPaneText text =
+        BookPaneTextOf(*book, grid_->Table().LibraryNames(), grid_->Table().EditionsAt(shownRecord_));
     ShowText(text);
     ChooseLibrary(text);
     calilPage_ = CalilBookUrl(book->GetNormalizedIsbn());
@@ -204,6 +208,8 @@ void TBookPane::Clear()
 {
     LabelTitle->clear();
     LabelFacts->clear();
+    LabelEditions->clear();
+    LabelEditions->hide();
     ListLibraries->clear();
     calilPage_.clear();
     ButtonOpenRecord->setEnabled(false);
@@ -218,6 +224,13 @@ void TBookPane::ShowText(const TBookPaneText& text)
     for (const TBookPaneText::TFact& fact : text.facts)
         facts.append(fact.caption + QStringLiteral(": ") + fact.value);
     LabelFacts->setText(facts.join(u'\n'));
+    if (text.editions.isEmpty()) {
+        LabelEditions->clear();
+        LabelEditions->hide();
+    } else {
+        LabelEditions->setText((QStringList{kEditionsCaption} + text.editions).join(u'\n'));
+        LabelEditions->show();
+    }
 
     const QSignalBlocker quiet(ListLibraries);
     ListLibraries->clear();

@@ -186,6 +186,10 @@ void TFormConfigGeneral::CreateBookDataPage()
     RadioBookDataNone = choice(QStringLiteral("使わない（図書館だけを検索する）"),
                                QStringLiteral("書名・金額・発売日・ランキングの列は空のままです。"), LabelBookDataNone);
     RadioBookDataAmazon->setChecked(true);
+    // Whichever source fills the columns: the editions come from NDL.
+    CheckBoxEditions = new QCheckBox(QStringLiteral("他の版（単行本・文庫・新装版など）も探す"), TabSheetBookData);
+    CheckBoxEditions->setGeometry(scale(16), top + scale(2), scale(380),
+                                  std::max(scale(20), CheckBoxEditions->sizeHint().height()));
 }
 
 TBookDataSource TFormConfigGeneral::SelectedBookDataSource() const
@@ -246,8 +250,9 @@ void TFormConfigGeneral::SetTabOrder()
     QWidget* const order[] = {PageControl1,        EditAwsKeyId,        EditSecretAccessKey,
                               CheckBoxProxyUse,    EditProxyServer,     EditProxyPort,
                               EditProxyUserName,   EditProxyPassword,   RadioBookDataAmazon,
-                              RadioBookDataOpenBd, RadioBookDataNone,   EditCalilAppKey,
-                              BtnHelp,             BtnOk,               BitBtn2};
+                              RadioBookDataOpenBd, RadioBookDataNone,   CheckBoxEditions,
+                              EditCalilAppKey,     BtnHelp,             BtnOk,
+                              BitBtn2};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
@@ -268,6 +273,7 @@ void TFormConfigGeneral::SetConfig(const TAppConfig& config)
     case TBookDataSource::OpenBd: RadioBookDataOpenBd->setChecked(true); break;
     case TBookDataSource::None: RadioBookDataNone->setChecked(true); break;
     }
+    CheckBoxEditions->setChecked(config.GetEditionsSearched());
 }
 
 void TFormConfigGeneral::CheckBoxProxyUseClick()
