@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -94,7 +95,11 @@ void TBookPane::CreateLayout()
     coverColumn->addStretch(1);
     row->addLayout(coverColumn);
 
-    auto* factColumn = new QVBoxLayout;
+    // The facts and the other editions can be more than the pane's height:
+    // they scroll, the cover and the libraries stay.
+    auto* factPage = new QWidget;
+    auto* factColumn = new QVBoxLayout(factPage);
+    factColumn->setContentsMargins(0, 0, 0, 0);
     LabelTitle = MakeTextLabel(this);
     QFont bold = LabelTitle->font();
     bold.setBold(true);
@@ -106,7 +111,12 @@ void TBookPane::CreateLayout()
     factColumn->addWidget(LabelFacts);
     factColumn->addWidget(LabelEditions);
     factColumn->addStretch(1);
-    row->addLayout(factColumn, 1);
+    auto* factScroll = new QScrollArea(this);
+    factScroll->setWidget(factPage);
+    factScroll->setWidgetResizable(true);
+    factScroll->setFrameShape(QFrame::NoFrame);
+    factScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    row->addWidget(factScroll, 1);
 
     auto* libraryColumn = new QVBoxLayout;
     ListLibraries = new QListWidget(this);
