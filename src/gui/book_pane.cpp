@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -94,16 +95,28 @@ void TBookPane::CreateLayout()
     coverColumn->addStretch(1);
     row->addLayout(coverColumn);
 
-    auto* factColumn = new QVBoxLayout;
+    // The facts and the other editions can be more than the pane's height:
+    // they scroll, the cover and the libraries stay.
+    auto* factPage = new QWidget;
+    auto* factColumn = new QVBoxLayout(factPage);
+    factColumn->setContentsMargins(0, 0, 0, 0);
     LabelTitle = MakeTextLabel(this);
     QFont bold = LabelTitle->font();
     bold.setBold(true);
     LabelTitle->setFont(bold);
     LabelFacts = MakeTextLabel(this);
+    LabelEditions = MakeTextLabel(this);
+    LabelEditions->hide();
     factColumn->addWidget(LabelTitle);
     factColumn->addWidget(LabelFacts);
+    factColumn->addWidget(LabelEditions);
     factColumn->addStretch(1);
-    row->addLayout(factColumn, 1);
+    auto* factScroll = new QScrollArea(this);
+    factScroll->setWidget(factPage);
+    factScroll->setWidgetResizable(true);
+    factScroll->setFrameShape(QFrame::NoFrame);
+    factScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    row->addWidget(factScroll, 1);
 
     auto* libraryColumn = new QVBoxLayout;
     ListLibraries = new QListWidget(this);
@@ -192,7 +205,8 @@ void TBookPane::Refresh()
         Clear();
         return;
     }
-    const TBookPaneText text = BookPaneTextOf(*book, grid_->Table().LibraryNames());
+    const TBookPaneText text =
+        BookPaneTextOf(*book, grid_->Table().LibraryNames(), grid_->Table().EditionsAt(shownRecord_));
     ShowText(text);
     ChooseLibrary(text);
     calilPage_ = CalilBookUrl(book->GetNormalizedIsbn());
@@ -204,6 +218,8 @@ void TBookPane::Clear()
 {
     LabelTitle->clear();
     LabelFacts->clear();
+    LabelEditions->clear();
+    LabelEditions->hide();
     ListLibraries->clear();
     calilPage_.clear();
     ButtonOpenRecord->setEnabled(false);
@@ -218,6 +234,13 @@ void TBookPane::ShowText(const TBookPaneText& text)
     for (const TBookPaneText::TFact& fact : text.facts)
         facts.append(fact.caption + QStringLiteral(": ") + fact.value);
     LabelFacts->setText(facts.join(u'\n'));
+    if (text.editions.isEmpty()) {
+        LabelEditions->clear();
+        LabelEditions->hide();
+    } else {
+        LabelEditions->setText((QStringList{kEditionsCaption} + text.editions).join(u'\n'));
+        LabelEditions->show();
+    }
 
     const QSignalBlocker quiet(ListLibraries);
     ListLibraries->clear();

@@ -16,9 +16,10 @@ struct TBookPaneText;
 
 // 「本の詳細」: the grid's current row as a page of its own. The cover (a
 // placeholder while it comes, nothing when there is none) with the credit
-// its source asks for, the title and the book's facts, one line per
-// library with what it answered, and the buttons that open the chosen
-// library's record and Calil's page of the book.
+// its source asks for, the title and the book's facts, the other editions
+// found with what the libraries said of them, one line per library with
+// what it answered, and the buttons that open the chosen library's record
+// and Calil's page of the book.
 //
 // A view only: it reads the grid's table whenever the row or the row's
 // answers change, and fetches covers only while it is shown. Its words come
@@ -30,6 +31,8 @@ class TBookPane final : public QWidget
 public:
     // Shown in the cover's place while it is fetched.
     static inline const QString kCoverComing = QStringLiteral("書影を取得中…");
+    // Above the lines of the other editions.
+    static inline const QString kEditionsCaption = QStringLiteral("他の版:");
 
     explicit TBookPane(QWidget* parent = nullptr);
     ~TBookPane() override;
@@ -45,6 +48,8 @@ public:
     QLabel* CoverCredit;
     QLabel* LabelTitle;
     QLabel* LabelFacts;
+    // Under a caption, one line per other edition; hidden while none was found.
+    QLabel* LabelEditions;
     QListWidget* ListLibraries;
     QPushButton* ButtonOpenRecord;
     QPushButton* ButtonOpenCalil;

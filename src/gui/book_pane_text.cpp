@@ -1,6 +1,7 @@
 #include "gui/book_pane_text.h"
 
 #include "results/book_data.h"
+#include "results/other_editions.h"
 
 #include <algorithm>
 
@@ -38,9 +39,30 @@ TBookPaneText::THolding HoldingOf(const QString& library, const TBookData& book)
     return holding;
 }
 
+QString EditionLine(const TBookData& edition, const TBookEditions& editions, const QStringList& libraryNames)
+{
+    QStringList answers;
+    for (const QString& library : libraryNames) {
+        const auto asked = editions.Answers.constFind(library);
+        if (asked == editions.Answers.cend())
+            continue;
+        for (const TEditionAnswer& answer : *asked) {
+            if (answer.Isbn13 != edition.Isbn)
+                continue;
+            // A failure tells nothing of the edition, but the reader learns
+            // the library was not left out.
+            const QString state =
+                answer.Answer.IsFailure() ? TLibraryAnswer::kFailureMarker : HoldingStateOf(answer.Answer);
+            answers.append(library + QStringLiteral(": ") + state);
+        }
+    }
+    const QString label = EditionLabel(edition);
+    return answers.isEmpty() ? label : label + QStringLiteral(" — ") + answers.join(QStringLiteral("、"));
+}
+
 } // namespace
 
-TBookPaneText BookPaneTextOf(const TBookData& book, const QStringList& libraryNames)
+TBookPaneText BookPaneTextOf(const TBookData& book, const QStringList& libraryNames, const TBookEditions* editions)
 {
     TBookPaneText text;
     // The sources put the volume into the title already (「天地明察 下」).
@@ -58,5 +80,9 @@ TBookPaneText BookPaneTextOf(const TBookData& book, const QStringList& libraryNa
     addFact(QStringLiteral("価格"), PriceText(book.Amount));
     for (const QString& library : libraryNames)
         text.holdings.append(HoldingOf(library, book));
+    if (editions != nullptr) {
+        for (const TBookData& edition : editions->Editions)
+            text.editions.append(EditionLine(edition, *editions, libraryNames));
+    }
     return text;
 }

@@ -5,10 +5,12 @@
 #include <QStringList>
 
 struct TBookData;
+struct TBookEditions;
 
 // What the book's pane says about one row, as text: the title, the facts
 // beneath it (caption and value; a fact the row lacks is left out rather
-// than shown empty), and one line per library with what it answered.
+// than shown empty), one line per library with what it answered, and one
+// line per other edition found with what the libraries said of it.
 struct TBookPaneText
 {
     struct TFact
@@ -35,9 +37,16 @@ struct TBookPaneText
     QString title;
     QList<TFact> facts;
     QList<THolding> holdings;
+    // 「新潮文庫 2012 ISBN 9784101010014 — 三鷹市立図書館: 貸出可、福生市立図書館: 蔵書なし」,
+    // newest edition first; the libraries that answered for it in the
+    // order of the grid's columns.
+    QStringList editions;
 };
 
 // The pane's text for the row's book, its libraries in the order of the
 // grid's columns. Everything the pane shows in words comes from here, so a
 // field the book record gains is shown by adding it here.
-TBookPaneText BookPaneTextOf(const TBookData& book, const QStringList& libraryNames);
+// `editions` is what is known of the book's other editions, null when none
+// were found.
+TBookPaneText BookPaneTextOf(const TBookData& book, const QStringList& libraryNames,
+                             const TBookEditions* editions = nullptr);

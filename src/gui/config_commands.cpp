@@ -53,6 +53,7 @@ void ApplyConfigGeneral(const TFormConfigGeneral& form, TAppConfig& config)
     config.SetProxySettings(proxy);
     config.SetCalilAppKey(TrimBlanks(OneLine(form.EditCalilAppKey)));
     config.SetBookDataSource(form.SelectedBookDataSource());
+    config.SetEditionsSearched(form.CheckBoxEditions->isChecked());
     if (form.PageCache != nullptr)
         config.SetCacheSizeLimitMb(form.PageCache->SpinSizeLimit->value());
 }

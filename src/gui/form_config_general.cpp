@@ -96,7 +96,9 @@ TFormConfigGeneral::TFormConfigGeneral(QWidget* parent) : QDialog(parent)
     setFixedSize(scale(428), scale(252));
 
     PageControl1 = new QTabWidget(this);
-    PageControl1->setGeometry(scale(8), scale(8), scale(412), scale(185));
+    // Down to just above the buttons: the 書誌情報 page holds three choices
+    // with their notes and a check box.
+    PageControl1->setGeometry(scale(8), scale(8), scale(412), scale(193));
     CreateAmazonPage();
     CreateProxyPage();
     CreateBookDataPage();
@@ -174,7 +176,7 @@ void TFormConfigGeneral::CreateBookDataPage()
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         const int width = scale(364);
         label->setGeometry(scale(36), radio->geometry().bottom() + 1, width, label->heightForWidth(width));
-        top = label->geometry().bottom() + scale(4);
+        top = label->geometry().bottom() + scale(2);
         return radio;
     };
     RadioBookDataAmazon = choice(QStringLiteral("Amazon（Product Advertising API）"),
@@ -186,6 +188,10 @@ void TFormConfigGeneral::CreateBookDataPage()
     RadioBookDataNone = choice(QStringLiteral("使わない（図書館だけを検索する）"),
                                QStringLiteral("書名・金額・発売日・ランキングの列は空のままです。"), LabelBookDataNone);
     RadioBookDataAmazon->setChecked(true);
+    // Whichever source fills the columns: the editions come from NDL.
+    CheckBoxEditions = new QCheckBox(QStringLiteral("他の版（単行本・文庫・新装版など）も探す"), TabSheetBookData);
+    CheckBoxEditions->setGeometry(scale(16), top, scale(380),
+                                  std::max(scale(20), CheckBoxEditions->sizeHint().height()));
 }
 
 TBookDataSource TFormConfigGeneral::SelectedBookDataSource() const
@@ -246,8 +252,9 @@ void TFormConfigGeneral::SetTabOrder()
     QWidget* const order[] = {PageControl1,        EditAwsKeyId,        EditSecretAccessKey,
                               CheckBoxProxyUse,    EditProxyServer,     EditProxyPort,
                               EditProxyUserName,   EditProxyPassword,   RadioBookDataAmazon,
-                              RadioBookDataOpenBd, RadioBookDataNone,   EditCalilAppKey,
-                              BtnHelp,             BtnOk,               BitBtn2};
+                              RadioBookDataOpenBd, RadioBookDataNone,   CheckBoxEditions,
+                              EditCalilAppKey,     BtnHelp,             BtnOk,
+                              BitBtn2};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
@@ -268,6 +275,7 @@ void TFormConfigGeneral::SetConfig(const TAppConfig& config)
     case TBookDataSource::OpenBd: RadioBookDataOpenBd->setChecked(true); break;
     case TBookDataSource::None: RadioBookDataNone->setChecked(true); break;
     }
+    CheckBoxEditions->setChecked(config.GetEditionsSearched());
 }
 
 void TFormConfigGeneral::CheckBoxProxyUseClick()

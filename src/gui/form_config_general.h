@@ -81,6 +81,8 @@ public:
     QLabel* LabelBookDataAmazon;
     QLabel* LabelBookDataOpenBd;
     QLabel* LabelBookDataNone;
+    // 「他の版（単行本・文庫・新装版など）も探す」
+    QCheckBox* CheckBoxEditions;
     QWidget* TabSheetCalil;
     QLineEdit* EditCalilAppKey;
     QLabel* LabelCalilKeyHelp;

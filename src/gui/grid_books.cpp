@@ -3,9 +3,12 @@
 #include "calil/calil_links.h"
 #include "gui/column_fit.h"
 #include "gui/layout_scale.h"
+#include "gui/other_edition_cell.h"
+#include "gui/record_choice_menu.h"
 #include "gui/url_opener.h"
 #include "results/csv_writer.h"
 #include "results/result_columns.h"
+#include "results/row_standing.h"
 
 #include <QHelpEvent>
 #include <QPainter>
@@ -23,7 +26,7 @@ constexpr int kFitMargin = 4;
 
 } // namespace
 
-TGridBooks::TGridBooks(QWidget* parent) : TDrawGrid(parent)
+TGridBooks::TGridBooks(QWidget* parent) : TDrawGrid(parent), recordChoice_(new TRecordChoiceMenu(this))
 {
     const LayoutScale scale(this);
     SetDefaultColWidth(scale(kLibraryColumnWidth));
@@ -177,21 +180,33 @@ void TGridBooks::OpenUrl(int row, int column) const
 {
     if (row < 1 || column < 1 || table_.RecordCount() == 0)
         return;
-    OpenUrlInBrowser(table_.GetCellUrl(column, TableRowOf(row)));
+    const int tableRow = TableRowOf(row);
+    const QString url = table_.GetCellUrl(column, tableRow);
+    const std::optional<TEditionAnswer> better = table_.BetterEditionAt(column, tableRow);
+    if (!better || !IsBrowsableUrl(better->Answer.Url)) {
+        OpenUrlInBrowser(url);
+        return;
+    }
+    // Beside the cell, whether the mouse or the keyboard asked.
+    const QRect cell = CellRect(column, row);
+    const QPoint at = cell.isEmpty() ? viewport()->rect().center() : cell.bottomLeft();
+    recordChoice_->Offer(url, better->Answer.Url, EditionLabelOf(*better, table_.EditionsAt(RecordAt(row))),
+                         viewport()->mapToGlobal(at));
 }
 
 QString TGridBooks::GetCellDisplayText(int column, int row) const
 {
     const int tableRow = TableRowOf(row);
     const std::optional<TLibraryAnswer> answer = table_.LibraryAnswerAt(column, tableRow);
-    return answer ? DisplayTextOf(*answer) : table_.GetCellText(column, tableRow);
+    return answer ? DisplayTextOf(*answer, table_.BetterEditionAt(column, tableRow))
+                  : table_.GetCellText(column, tableRow);
 }
 
-QString TGridBooks::DisplayTextOf(const TLibraryAnswer& answer)
+QString TGridBooks::DisplayTextOf(const TLibraryAnswer& answer, const std::optional<TEditionAnswer>& better)
 {
-    if (answer.Kind == TLibraryAnswer::TKind::Found && !answer.Status.isEmpty())
-        return answer.Status;
-    return answer.CellText();
+    const QString own =
+        answer.Kind == TLibraryAnswer::TKind::Found && !answer.Status.isEmpty() ? answer.Status : answer.CellText();
+    return better ? CellTextWithEdition(own, *better) : own;
 }
 
 QString TGridBooks::CalilPageOf(int column, int row) const
@@ -216,15 +231,18 @@ void TGridBooks::DrawCell(QPainter& painter, int column, int row, const QRect& r
     const int tableRow = TableRowOf(row);
     const std::optional<TLibraryAnswer> answer =
         row > 0 ? table_.LibraryAnswerAt(column, tableRow) : std::optional<TLibraryAnswer>();
+    const std::optional<TEditionAnswer> better =
+        answer ? table_.BetterEditionAt(column, tableRow) : std::optional<TEditionAnswer>();
     QString text;
     if (row == 0)
         text = GetHeaderText(column);
     else if (answer)
-        text = DisplayTextOf(*answer);
+        text = DisplayTextOf(*answer, better);
     else if (table_.RecordCount() > 0)
         text = GetCellDisplayText(column, row);
 
-    const TCellLook look = answer ? LookOfAnswer(*answer) : row > 0 ? LookOf(column, row) : TCellLook();
+    const TCellLook look =
+        answer ? LookWithEdition(LookOfAnswer(*answer), better) : row > 0 ? LookOf(column, row) : TCellLook();
     const bool failed = look.failed;
     const TShelfState shelf = look.shelf;
     const QPalette& colors = palette();
@@ -297,7 +315,8 @@ TGridBooks::TCellLook TGridBooks::LookOf(int column, int gridRow) const
         return {false, standing.BestRank < order.size() ? ShelfStateOf(order[standing.BestRank]) : TShelfState::Unknown};
     }
     const std::optional<TLibraryAnswer> answer = table_.LibraryAnswerAt(column, row);
-    return answer ? LookOfAnswer(*answer) : TCellLook{table_.GetCellFailure(column, row).has_value(), TShelfState::Unknown};
+    return answer ? LookWithEdition(LookOfAnswer(*answer), table_.BetterEditionAt(column, row))
+                  : TCellLook{table_.GetCellFailure(column, row).has_value(), TShelfState::Unknown};
 }
 
 TGridBooks::TCellLook TGridBooks::LookOfAnswer(const TLibraryAnswer& answer)
@@ -307,11 +326,21 @@ TGridBooks::TCellLook TGridBooks::LookOfAnswer(const TLibraryAnswer& answer)
     return {answer.IsFailure(), shelf};
 }
 
+TGridBooks::TCellLook TGridBooks::LookWithEdition(const TCellLook& own, const std::optional<TEditionAnswer>& better)
+{
+    if (!better || own.failed)
+        return own;
+    return {false, ShelfStateOf(HoldingStatusOf(better->Answer))};
+}
+
 QString TGridBooks::CellTip(int column, int gridRow) const
 {
     const int row = TableRowOf(gridRow);
+    const std::optional<TEditionAnswer> better = table_.BetterEditionAt(column, row);
+    const QStringList editionLines =
+        better ? EditionTipLines(*better, table_.EditionsAt(RecordAt(gridRow))) : QStringList();
     if (const std::optional<QString> failure = table_.GetCellFailure(column, row))
-        return *failure;
+        return (QStringList{*failure} + editionLines).join(u'\n');
     QStringList lines;
     // Where the status comes from, and where the cell leads.
     const std::optional<TLibraryAnswer> answer = table_.LibraryAnswerAt(column, row);
@@ -323,6 +352,7 @@ QString TGridBooks::CellTip(int column, int gridRow) const
         lines.append(answer->Url);
         lines.append(QStringLiteral("所蔵情報: カーリル"));
     }
+    lines.append(editionLines);
     if (answer && !answer->Previous.isEmpty())
         lines.append(QStringLiteral("前回: %1").arg(answer->Previous));
     // How old an answer is that was not asked this time.

@@ -9,6 +9,7 @@
 #include <vector>
 
 class TAppConfig;
+class TRecordChoiceMenu;
 
 // The results grid: the results table on screen. Row 0 shows the column
 // titles, column 0 the ISBNs; a cell without an answer is gray. A double
@@ -25,6 +26,11 @@ class TAppConfig;
 // (the cell texts, opening, copying, colours, tooltips, the book's pane)
 // means the record shown there. Without a filter grid row r shows record
 // r - 1, as the table counts.
+//
+// Where another edition of the book does better in a library than the book
+// itself, the cell shows it beside the book's own answer, is coloured by
+// what can be had of it, names it in the tooltip and offers its record
+// beside the book's when opened.
 class TGridBooks final : public TDrawGrid
 {
     Q_OBJECT
@@ -85,11 +91,14 @@ public:
     // Opens the URL behind a cell in the browser: the bookseller's detail
     // page from the four bookseller columns, the catalogue record from a
     // library column. The header row, the ISBN column, "×", empty cells and
-    // addresses that are not http or https open nothing.
+    // addresses that are not http or https open nothing. A library cell
+    // where another edition does better, with a record of its own, offers
+    // both records instead (see TRecordChoiceMenu) and returns at once.
     void OpenUrl(int row, int column) const;
 
     // What a cell shows: its text, but the lending status where a library
-    // told one (the address stays what opening and copying use).
+    // told one (the address stays what opening and copying use), and a
+    // better edition beside the book's own answer.
     QString GetCellDisplayText(int column, int row) const;
     // Each column as wide as its caption and what it shows, measured on a
     // sample of rows (RowsToMeasure), never narrower than the layout has it
@@ -124,8 +133,11 @@ private:
     };
     TCellLook LookOf(int column, int row) const;
     static TCellLook LookOfAnswer(const TLibraryAnswer& answer);
+    // A cell with a better edition looks like what can be had of that
+    // edition; a failed lookup still looks failed.
+    static TCellLook LookWithEdition(const TCellLook& own, const std::optional<TEditionAnswer>& better);
     // What a library cell shows of its answer (see GetCellDisplayText).
-    static QString DisplayTextOf(const TLibraryAnswer& answer);
+    static QString DisplayTextOf(const TLibraryAnswer& answer, const std::optional<TEditionAnswer>& better);
     void FollowTableShape();
     void FollowFilteredRows();
     // The table's row for a grid row: header 0, -1 where no record shows.
@@ -140,8 +152,8 @@ private:
 
 public:
     // The tooltip of a cell: why a lookup failed, where a status is from
-    // (every building's status where Calil told them), and when an answer
-    // not asked this time was fetched.
+    // (every building's status where Calil told them), the better edition,
+    // and when an answer not asked this time was fetched.
     QString CellTip(int column, int row) const;
     // "2026-12-09 取得"
     static QString FetchedNote(const QDateTime& fetched);
@@ -154,4 +166,6 @@ private:
     // the reader has dragged it since.
     QStringList fittedCaptions_;
     std::vector<bool> dragged_;
+    // Owned by the grid; see OpenUrl.
+    TRecordChoiceMenu* recordChoice_;
 };

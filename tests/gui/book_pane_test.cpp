@@ -263,3 +263,33 @@ TEST_F(BookPane, ShowsTheFactsTheBuildingsAndTheCoverTheBookDataNamesWithItsCred
         << pane().LabelFacts->text().toStdString();
     EXPECT_EQ(LibraryLines().value(0), kMitaka + QStringLiteral(": 貸出可（本館: 貸出中 / 駅前: 貸出可）"));
 }
+
+TEST_F(BookPane, ListsTheOtherEditionsWithWhatEachLibrarySaidOfThem)
+{
+    Open();
+    Fill();
+    TBookData bunko;
+    bunko.Isbn = QStringLiteral("9784101010014");
+    bunko.Series = QStringLiteral("新潮文庫");
+    bunko.PublicationDate = QStringLiteral("2012-05");
+    TBookData tankobon;
+    tankobon.Isbn = QStringLiteral("9784103010012");
+    tankobon.Publisher = QStringLiteral("新潮社");
+    tankobon.PublicationDate = QStringLiteral("1998-10");
+    TResultsTable& table = form->GridBooks->Table();
+    table.SetOtherEditions(kKokoro, {bunko, tankobon});
+    table.SetOtherEditionAnswer(kKokoro, kShinagawa, bunko.Isbn, TLibraryAnswer());
+    TLibraryAnswer onShelf = TLibraryAnswer::FromSearchResult(QStringLiteral("https://opac.example.mitaka/bunko"));
+    onShelf.Status = QStringLiteral("貸出可");
+    table.SetOtherEditionAnswer(kKokoro, kMitaka, bunko.Isbn, onShelf);
+
+    Select(1);
+    ASSERT_TRUE(WaitUntil([&] { return pane().LabelEditions->isVisible(); }));
+    EXPECT_EQ(pane().LabelEditions->text(),
+              QStringLiteral("他の版:\n新潮文庫 2012 ISBN 9784101010014 — 三鷹市立図書館: 貸出可、品川区立図書館: 蔵書なし\n"
+                             "新潮社 1998 ISBN 9784103010012"));
+    Select(2);
+    ASSERT_TRUE(WaitUntil([&] { return pane().LabelTitle->text().isEmpty(); }));
+    EXPECT_FALSE(pane().LabelEditions->isVisible());
+    EXPECT_TRUE(pane().LabelEditions->text().isEmpty());
+}

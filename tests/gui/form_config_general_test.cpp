@@ -594,3 +594,26 @@ TEST_F(ConfigGeneralCommand, TheCacheSizeLimitIsShownAndOnOkStoredAndGivenToTheC
     EXPECT_EQ(cache.SizeLimit(), 50 * 1024 * 1024);
     run(50, &TFormConfigGeneral::BtnOk); // shown as stored
 }
+
+TEST_F(ConfigGeneralCommand, OtherEditionsAreAskedForOnTheBookDataPageAndStoredOnOkOnly)
+{
+    const auto toggle = [](QPushButton* TFormConfigGeneral::*button, bool shownBefore) {
+        return [button, shownBefore](TFormConfigGeneral* form) {
+            form->PageControl1->setCurrentWidget(form->TabSheetBookData);
+            EXPECT_EQ(form->CheckBoxEditions->text(), QStringLiteral("他の版（単行本・文庫・新装版など）も探す"));
+            EXPECT_EQ(form->CheckBoxEditions->isChecked(), shownBefore);
+            // Inside the page, below the last choice.
+            EXPECT_TRUE(form->TabSheetBookData->rect().contains(form->CheckBoxEditions->geometry()))
+                << form->CheckBoxEditions->geometry().bottom() << " in " << form->TabSheetBookData->height();
+            EXPECT_GT(form->CheckBoxEditions->y(), form->LabelBookDataNone->geometry().bottom());
+            QTest::mouseClick(form->CheckBoxEditions, Qt::LeftButton);
+            QTest::mouseClick(form->*button, Qt::LeftButton);
+        };
+    };
+    Run(toggle(&TFormConfigGeneral::BtnOk, false));
+    EXPECT_TRUE(config.GetEditionsSearched());
+    Run(toggle(&TFormConfigGeneral::BitBtn2, true));
+    EXPECT_TRUE(config.GetEditionsSearched());
+    Run(toggle(&TFormConfigGeneral::BtnOk, true));
+    EXPECT_FALSE(config.GetEditionsSearched());
+}
