@@ -27,6 +27,7 @@
 #include "results/results_table.h"
 #include "search/search_driver.h"
 #include "search/search_front_end.h"
+#include "support/bench_timing.h"
 #include "support/calil_environment.h"
 
 #include <QCoreApplication>
@@ -74,13 +75,8 @@ std::optional<TRun> Search(CalilEnvironment& env, int isbns)
     TSearchDriver driver(config, table, frontEnd);
     driver.SetAmazonEnabled(false);
 
-    QElapsedTimer clock;
-    clock.start();
-    driver.ActionIsbnFindExecute(memo);
-    while (driver.IsSearching())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
     TRun run;
-    run.wallSeconds = double(clock.nsecsElapsed()) / 1e9;
+    run.wallSeconds = SearchToEndSeconds(driver, memo);
     run.requests = env.calil().checkRequestCount();
 
     const int pairs = isbns * int(libraries.size());

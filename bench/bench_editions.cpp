@@ -17,6 +17,7 @@
 #include "pacing/service_clock.h"
 #include "results/results_table.h"
 #include "search/search_driver.h"
+#include "support/bench_timing.h"
 #include "support/calil_environment.h"
 #include "support/numbered_isbn.h"
 #include "support/recording_front_end.h"
@@ -61,13 +62,8 @@ TRun Search(CalilEnvironment& env, TAppConfig& config, TLookupCache& cache, cons
     TSearchDriver driver(config, table, frontEnd);
     driver.SetServiceClock(TServiceClock::Accelerated(50));
     driver.SetLookupCache(&cache);
-    QElapsedTimer clock;
-    clock.start();
-    driver.ActionIsbnFindExecute(memo);
-    while (driver.IsSearching())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
     TRun run;
-    run.seconds = double(clock.nsecsElapsed()) / 1e9;
+    run.seconds = SearchToEndSeconds(driver, memo);
     run.ndlRequests = int(env.search().ndl().Requests().size()) - ndlBefore;
     for (const FakeCalil::Request& request : env.calil().checkRequests())
         run.calilPairs += request.start ? request.Pairs() : 0;

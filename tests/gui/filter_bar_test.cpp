@@ -8,6 +8,7 @@
 #include "search/search_driver.h"
 #include "support/calil_environment.h"
 #include "support/fake_covers.h"
+#include "support/held_answer.h"
 #include "support/temp_folder.h"
 #include "support/wait_until.h"
 #include "util/code_page.h"
@@ -39,13 +40,6 @@ const QString kSanshiro = QStringLiteral("4101010145"); // held by neither
 const QString kPython = QStringLiteral("4873113938");   // 三鷹 failed
 const QString kWaiting = QStringLiteral("4061592181");  // 三鷹 ×, 品川 not yet
 const QString kBotchanRecord = QStringLiteral("https://opac.example.mitaka/detail?id=2");
-
-TLibraryAnswer HeldWith(const QString& status, const QString& url)
-{
-    TLibraryAnswer answer = TLibraryAnswer::FromSearchResult(url);
-    answer.Status = status;
-    return answer;
-}
 
 class FilterBar : public ::testing::Test
 {
@@ -82,9 +76,9 @@ protected:
             book(kSanshiro, QStringLiteral("三四郎"), QStringLiteral("夏目漱石"), QStringLiteral("605")),
             book(kPython, QStringLiteral("初めてのPython"), QStringLiteral("Mark Lutz"), QStringLiteral("4968"))};
         grid().SetAmazonData(batch);
-        table.SetLibraryAnswer(kKokoro, HeldWith(QStringLiteral("貸出可"), QStringLiteral("https://opac.example.mitaka/1")), kMitaka);
+        table.SetLibraryAnswer(kKokoro, HeldAnswer(QStringLiteral("https://opac.example.mitaka/1"), QStringLiteral("貸出可")), kMitaka);
         table.SetLibraryAnswer(kKokoro, TLibraryAnswer(), kShinagawa);
-        table.SetLibraryAnswer(kBotchan, HeldWith(QStringLiteral("貸出中"), kBotchanRecord), kMitaka);
+        table.SetLibraryAnswer(kBotchan, HeldAnswer(kBotchanRecord, QStringLiteral("貸出中")), kMitaka);
         table.SetLibraryAnswer(kBotchan, TLibraryAnswer::Failure(QStringLiteral("HTTP 503")), kShinagawa);
         table.SetLibraryAnswer(kSanshiro, TLibraryAnswer(), kMitaka);
         table.SetLibraryAnswer(kSanshiro, TLibraryAnswer(), kShinagawa);

@@ -3,6 +3,7 @@
 #include "gui/layout_scale.h"
 #include "gui/record_choice_menu.h"
 #include "gui/url_capture.h"
+#include "support/held_answer.h"
 
 #include <QAction>
 #include <QImage>
@@ -21,13 +22,6 @@ const QString kOwnRecord = QStringLiteral("https://opac.example/mitaka/own");
 const QString kMitakaBunko = QStringLiteral("https://opac.example/mitaka/bunko");
 const QString kFussaBunko = QStringLiteral("https://opac.example/fussa/bunko");
 
-TLibraryAnswer Held(const QString& url, const QString& status)
-{
-    TLibraryAnswer answer = TLibraryAnswer::FromSearchResult(url);
-    answer.Status = status;
-    return answer;
-}
-
 // One book: 三鷹 has it out, 福生 has it not, 稲城 could not be asked; each
 // has the 文庫 on the shelf.
 class OtherEditionGrid : public ::testing::Test
@@ -45,7 +39,7 @@ protected:
 
         grid.SetIsbnList({kIsbn});
         TResultsTable& table = grid.Table();
-        table.SetLibraryAnswer(kIsbn, Held(kOwnRecord, QStringLiteral("貸出中")), kMitaka);
+        table.SetLibraryAnswer(kIsbn, HeldAnswer(kOwnRecord, QStringLiteral("貸出中")), kMitaka);
         table.SetLibraryAnswer(kIsbn, TLibraryAnswer(), kFussa);
         table.SetLibraryAnswer(kIsbn, TLibraryAnswer::Failure(QStringLiteral("HTTP 500")), kInagi);
         TBookData bunko;
@@ -53,11 +47,11 @@ protected:
         bunko.Series = QStringLiteral("新潮文庫");
         bunko.PublicationDate = QStringLiteral("2012-05");
         table.SetOtherEditions(kIsbn, {bunko});
-        TLibraryAnswer mitakaBunko = Held(kMitakaBunko, QStringLiteral("貸出可"));
+        TLibraryAnswer mitakaBunko = HeldAnswer(kMitakaBunko, QStringLiteral("貸出可"));
         mitakaBunko.Branches = {{QStringLiteral("本館"), QStringLiteral("貸出可")},
                                 {QStringLiteral("駅前"), QStringLiteral("貸出中")}};
         table.SetOtherEditionAnswer(kIsbn, kMitaka, kBunko, mitakaBunko);
-        table.SetOtherEditionAnswer(kIsbn, kFussa, kBunko, Held(kFussaBunko, QStringLiteral("貸出可")));
+        table.SetOtherEditionAnswer(kIsbn, kFussa, kBunko, HeldAnswer(kFussaBunko, QStringLiteral("貸出可")));
         table.SetOtherEditionAnswer(kIsbn, kInagi, kBunko, TLibraryAnswer::FromSearchResult(kFussaBunko));
         EXPECT_EQ(table.FirstLibraryColumn(), kMitakaColumn);
     }
@@ -128,7 +122,7 @@ TEST_F(OtherEditionGrid, OpeningOffersBothRecordsAndOpensOnlyThePickedOne)
     // An edition's address of another scheme is never offered: open is as
     // it is without editions.
     grid.Table().SetOtherEditionAnswer(kIsbn, kMitaka, kBunko,
-                                       Held(QStringLiteral("javascript:alert(1)"), QStringLiteral("貸出可")));
+                                       HeldAnswer(QStringLiteral("javascript:alert(1)"), QStringLiteral("貸出可")));
     grid.OpenUrl(1, kMitakaColumn);
     EXPECT_FALSE(Menu()->isVisible());
     EXPECT_EQ(capture.urls().size(), 4);

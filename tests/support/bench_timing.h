@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include <algorithm>
@@ -37,4 +38,18 @@ Timing Measure(Operation operation)
     clock.start();
     operation();
     return {double(clock.nsecsElapsed()) / 1e6, ThreadCpuMs() - cpuStart};
+}
+
+// Runs a search to its end, serving the main thread's events meanwhile, as
+// a program does; its wall-clock time in seconds. `Driver` is the search
+// driver (a template, so that benchmarks that time no search need none).
+template <typename Driver, typename Lines>
+double SearchToEndSeconds(Driver& driver, const Lines& memo)
+{
+    QElapsedTimer clock;
+    clock.start();
+    driver.ActionIsbnFindExecute(memo);
+    while (driver.IsSearching())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    return double(clock.nsecsElapsed()) / 1e9;
 }
