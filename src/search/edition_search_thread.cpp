@@ -113,7 +113,10 @@ QHash<QString, QStringList> TEditionSearchThread::EditionsToAsk(const QHash<QStr
     if (reader == nullptr)
         return wanted;
     QHash<QString, QStringList> toAsk;
-    for (const auto& [library, libraryKey] : settings_.cache->libraries) {
+    for (const auto& known : settings_.cache->libraries) {
+        // Named apart: clang 14 lets no lambda take a structured binding.
+        const QString& library = known.first;
+        const TLookupCache::TLibraryKey& libraryKey = known.second;
         const QStringList keys = wanted.value(library);
         if (keys.isEmpty())
             continue;
