@@ -60,6 +60,16 @@ const TEditionAnswer* TBookEditions::BetterAt(const QString& library, const std:
     return own && RankOf(*own) <= bestRank ? nullptr : best;
 }
 
+bool EditionMayDoBetter(const TLibraryAnswer& own)
+{
+    switch (own.Kind) {
+    case TLibraryAnswer::TKind::Failed: return false;
+    case TLibraryAnswer::TKind::NotHeld: return true;
+    case TLibraryAnswer::TKind::Found: break;
+    }
+    return !own.Status.isEmpty() && own.Status != LendingStatusOrder().front();
+}
+
 QString OtherEditionCellText(const TEditionAnswer& better)
 {
     return QStringLiteral("他の版 ") + HoldingStatusOf(better.Answer);

@@ -40,6 +40,12 @@ struct TBookEditions
     const TEditionAnswer* BetterAt(const QString& library, const std::optional<TLibraryAnswer>& own) const;
 };
 
+// Whether another edition might do better at a library than the book's own
+// answer there: the book is not held, or held with a status other than
+// 貸出可. A catalogue that only says it holds the book has nothing better
+// to offer, and a failure tells nothing.
+bool EditionMayDoBetter(const TLibraryAnswer& own);
+
 // How a cell shows the better edition beside the book's own answer:
 // 「他の版 貸出可」.
 QString OtherEditionCellText(const TEditionAnswer& better);

@@ -153,13 +153,18 @@ void TResultsTable::SetOtherEditionAnswer(const QString& isbn, const QString& li
 
 std::optional<TEditionAnswer> TResultsTable::BetterEditionAt(int column, int row) const
 {
-    if (editions_.isEmpty())
-        return std::nullopt;
-    const std::optional<TLibraryAnswer> own = LibraryAnswerAt(column, row);
-    const TBookEditions* editions = own ? EditionsOf(*RecordOfRow(row)) : nullptr;
+    // Painted in every library cell: rows without editions cost no more
+    // than a look into an empty or small table.
+    const TBookData* record = editions_.isEmpty() || column < firstLibraryColumn_ ? nullptr : RecordOfRow(row);
+    const TBookEditions* editions = record ? EditionsOf(*record) : nullptr;
     if (editions == nullptr)
         return std::nullopt;
-    const TEditionAnswer* better = editions->BetterAt(LibraryNames()[column - firstLibraryColumn_], own);
+    const QStringList names = LibraryNames();
+    const qsizetype library = column - firstLibraryColumn_;
+    if (library >= names.size())
+        return std::nullopt;
+    const std::optional<TLibraryAnswer> own = record->LibraryResults.Find(names[library]);
+    const TEditionAnswer* better = own ? editions->BetterAt(names[library], own) : nullptr;
     return better ? std::optional(*better) : std::nullopt;
 }
 

@@ -5,7 +5,6 @@
 #include "bookdata/ndl_client.h"
 #include "bookdata/openbd_client.h"
 #include "libraries/http_utility.h"
-#include "search/main_thread_call.h"
 #include "search/search_driver.h"
 #include "util/error.h"
 
@@ -129,12 +128,8 @@ bool TBookDataSearchThread::SearchBatch(const QStringList& batch, THttpClient& c
         if (const std::optional<TBookFacts>& found = answers[size_t(i)]; found && !found->RelatedIsbns.isEmpty())
             related.insert(asked[i], found->RelatedIsbns);
     }
-    if (!related.isEmpty()) {
-        CallOnMainThread(&Driver(), [&] {
-            if (!isInterruptionRequested())
-                Driver().KeepRelatedBooks(related);
-        });
-    }
+    if (!related.isEmpty() && !OnMainThread([&] { Driver().KeepRelatedBooks(related); }))
+        return false;
 
     // What openBD settled goes out at once; titles and dates of books that
     // lack a price too, but those count as answered only after NDL.
@@ -233,23 +228,14 @@ bool TBookDataSearchThread::Deliver(const QList<TBookData>& books, qsizetype ans
 {
     if (books.isEmpty() && answered == 0 && provisional.isEmpty())
         return !isInterruptionRequested();
-    CallOnMainThread(&Driver(), [&] {
-        // Stopped while this call waited to be served: the answer stays out.
-        if (!isInterruptionRequested())
-            Driver().DeliverAmazonData(books, answered, provisional);
-    });
-    return !isInterruptionRequested();
+    return OnMainThread([&] { Driver().DeliverAmazonData(books, answered, provisional); });
 }
 
 bool TBookDataSearchThread::DeliverFailure(const QStringList& isbns, const QString& message)
 {
     if (isbns.isEmpty())
         return !isInterruptionRequested();
-    CallOnMainThread(&Driver(), [&] {
-        if (!isInterruptionRequested())
-            Driver().DeliverBookDataFailure(isbns, message);
-    });
-    return !isInterruptionRequested();
+    return OnMainThread([&] { Driver().DeliverBookDataFailure(isbns, message); });
 }
 
 bool TBookDataSearchThread::Report(const QString& sourceName, const QString& message, TLookupFailureKind kind)

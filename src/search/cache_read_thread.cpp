@@ -1,7 +1,6 @@
 #include "search/cache_read_thread.h"
 
 #include "cache/lookup_cache_reader.h"
-#include "search/main_thread_call.h"
 #include "search/search_driver.h"
 
 #include <algorithm>
@@ -79,15 +78,4 @@ void TCacheReadThread::TellProblem(const TLookupCacheReader& reader)
         return;
     told_ = true;
     OnMainThread([&] { Driver().TellCacheProblem(reader.Problem()); });
-}
-
-void TCacheReadThread::OnMainThread(const std::function<void()>& call)
-{
-    if (isInterruptionRequested())
-        return;
-    CallOnMainThread(&Driver(), [&] {
-        // Stopped while this call waited to be served: it stays out.
-        if (!isInterruptionRequested())
-            call();
-    });
 }

@@ -5,8 +5,6 @@
 
 #include <QStringList>
 
-#include <functional>
-
 class TLookupCacheReader;
 
 // Reads what the lookup cache knows fresh for a search, off the main thread,
@@ -39,8 +37,6 @@ private:
     void ReadBooks(TLookupCacheReader& reader, const QStringList& distinct);
     void ReadHoldings(TLookupCacheReader& reader, const QStringList& distinct, const QString& library,
                       const TLookupCache::TLibraryKey& key);
-    // Runs `call` on the main thread unless the search was stopped by then.
-    void OnMainThread(const std::function<void()>& call);
     // The reader met a problem: told once.
     void TellProblem(const TLookupCacheReader& reader);
 

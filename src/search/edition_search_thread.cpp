@@ -4,7 +4,6 @@
 #include "books/isbn.h"
 #include "cache/lookup_cache_reader.h"
 #include "libraries/http_utility.h"
-#include "search/main_thread_call.h"
 #include "search/search_driver.h"
 #include "util/code_page.h"
 #include "util/error.h"
@@ -133,15 +132,4 @@ QHash<QString, QStringList> TEditionSearchThread::EditionsToAsk(const QHash<QStr
     for (auto rest = wanted.cbegin(); rest != wanted.cend(); ++rest)
         toAsk.insert(rest.key(), rest.value());
     return toAsk;
-}
-
-bool TEditionSearchThread::OnMainThread(const std::function<void()>& call)
-{
-    if (isInterruptionRequested())
-        return false;
-    CallOnMainThread(&Driver(), [&] {
-        if (!isInterruptionRequested())
-            call();
-    });
-    return !isInterruptionRequested();
 }

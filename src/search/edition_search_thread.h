@@ -75,7 +75,6 @@ private:
     // cache knows and returns the rest, by library.
     QHash<QString, QStringList> EditionsToAsk(const QHash<QString, std::vector<TEdition>>& groups,
                                               class TLookupCacheReader* reader);
-    bool OnMainThread(const std::function<void()>& call);
 
     std::vector<TEditionCandidate> candidates_;
     TEditionSearchSettings settings_;

@@ -9,6 +9,7 @@
 #include "config/endpoints.h"
 #include "books/isbn.h"
 #include "libraries/library_list.h"
+#include "results/other_editions.h"
 #include "results/results_table.h"
 #include "search/amazon_search_thread.h"
 #include "search/cache_read_thread.h"
@@ -533,15 +534,9 @@ std::vector<TEditionCandidate> TSearchDriver::EditionCandidates() const
         seen.insert(key);
         TEditionCandidate candidate{key, isbn13, {}, {}};
         for (const QString& library : editionRound_->libraries) {
-            // Asked where the book is not to be borrowed now: not held, or
-            // held with a status other than 貸出可. A catalogue that only
-            // says it holds the book has nothing better to offer, and a
-            // library that could not be asked is not asked again.
+            // A library that could not be asked for the book is not asked again.
             const std::optional<TLibraryAnswer> answer = book.LibraryResults.Find(library);
-            if (!answer || answer->IsFailure())
-                continue;
-            const bool held = answer->Kind == TLibraryAnswer::TKind::Found;
-            if (!held || (!answer->Status.isEmpty() && answer->Status != QStringLiteral("貸出可")))
+            if (answer && EditionMayDoBetter(*answer))
                 candidate.libraries.append(library);
         }
         if (candidate.libraries.isEmpty())

@@ -13,6 +13,18 @@ TSearchWorker::TSearchWorker(TSearchDriver& driver, const TProxySettings& proxy)
 
 TSearchWorker::~TSearchWorker() = default;
 
+bool TSearchWorker::OnMainThread(const std::function<void()>& call)
+{
+    if (isInterruptionRequested())
+        return false;
+    CallOnMainThread(&driver_, [&] {
+        // Stopped while this call waited to be served.
+        if (!isInterruptionRequested())
+            call();
+    });
+    return !isInterruptionRequested();
+}
+
 void TSearchWorker::AbortTransfers()
 {
     std::lock_guard lock(clientMutex_);

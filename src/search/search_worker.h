@@ -5,6 +5,7 @@
 
 #include <QThread>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -41,6 +42,10 @@ protected:
     virtual void Search(THttpClient& client) = 0;
 
     TSearchDriver& Driver() const { return driver_; }
+    // Runs `call` (a delivery to the driver) on the main thread, unless the
+    // search is stopped before it is served there: what a stopped search
+    // found stays out. Whether the search goes on.
+    bool OnMainThread(const std::function<void()>& call);
     const TSearchReach& Reach() const { return *reach_; }
 
 private:

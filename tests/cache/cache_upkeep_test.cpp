@@ -1,3 +1,4 @@
+#include "cache_test_keys.h"
 #include "cache/lookup_cache.h"
 #include "support/temp_folder.h"
 
@@ -15,12 +16,6 @@
 
 namespace {
 
-const QDateTime kStart = QDateTime(QDate(2026, 12, 9), QTime(10, 0), Qt::UTC);
-const TLookupCache::TSourceKey kOpenBd{QStringLiteral("openBD"), QStringLiteral("https://api.openbd.jp")};
-const TLookupCache::TLibraryKey kMitaka{QStringLiteral("三鷹市立図書館"), Freshness::TVia::Catalogue,
-                                        QStringLiteral("http://www.library.mitaka.tokyo.jp")};
-const TLookupCache::TLibraryKey kMitakaCalil{QStringLiteral("三鷹市立図書館"), Freshness::TVia::Calil,
-                                             QStringLiteral("https://api.calil.jp")};
 
 TLibraryAnswer Found()
 {

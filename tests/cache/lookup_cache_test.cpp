@@ -1,3 +1,4 @@
+#include "cache_test_keys.h"
 #include "cache/lookup_cache.h"
 #include "cache/lookup_cache_reader.h"
 #include "support/temp_folder.h"
@@ -16,12 +17,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const QDateTime kStart = QDateTime(QDate(2026, 12, 9), QTime(10, 0), Qt::UTC);
-const TLookupCache::TSourceKey kOpenBd{QStringLiteral("openBD"), QStringLiteral("https://api.openbd.jp")};
-const TLookupCache::TLibraryKey kMitaka{QStringLiteral("三鷹市立図書館"), Freshness::TVia::Catalogue,
-                                        QStringLiteral("http://www.library.mitaka.tokyo.jp")};
-const TLookupCache::TLibraryKey kMitakaCalil{QStringLiteral("三鷹市立図書館"), Freshness::TVia::Calil,
-                                             QStringLiteral("https://api.calil.jp")};
 
 // A catalogue of the two writers, each at an address of its own.
 TLookupCache::TLibraryKey CatalogueKey(const QString& library)

@@ -3,6 +3,7 @@
 #include "gui/form_main.h"
 #include "gui/grid_books.h"
 #include "gui/modal_driver.h"
+#include "gui/paint_counter.h"
 #include "gui/url_capture.h"
 #include "pacing/service_clock.h"
 #include "search/search_driver.h"
@@ -213,19 +214,7 @@ TEST_F(FilterBar, EveryCommandOnACellMeansTheRecordShownThere)
 
 TEST_F(FilterBar, AnAnswerPaintsTheGridOnlyWhereTheFilterShowsItsRow)
 {
-    struct PaintCounter final : QObject
-    {
-        int paints = 0;
-        QRegion painted;
-        bool eventFilter(QObject*, QEvent* event) override
-        {
-            if (event->type() == QEvent::Paint) {
-                ++paints;
-                painted += static_cast<QPaintEvent*>(event)->region();
-            }
-            return false;
-        }
-    } counter;
+    PaintCounter counter;
     ChooseKind(QStringLiteral("エラーあり"));
     QTest::qWait(50);
     grid().viewport()->installEventFilter(&counter);

@@ -2,6 +2,7 @@
 #include "config/app_config.h"
 #include "gui/grid_books.h"
 #include "gui/layout_scale.h"
+#include "gui/paint_counter.h"
 #include "gui/url_capture.h"
 
 #include <QFile>
@@ -334,19 +335,7 @@ TEST_F(GridBooks, DeliveriesPaintOnlyVisibleCellsAndABurstPaintsOnce)
     grid.SetIsbnList(isbns);
     QTest::qWait(50);
 
-    struct PaintCounter final : QObject
-    {
-        int paints = 0;
-        QRegion painted;
-        bool eventFilter(QObject*, QEvent* event) override
-        {
-            if (event->type() == QEvent::Paint) {
-                ++paints;
-                painted += static_cast<QPaintEvent*>(event)->region();
-            }
-            return false;
-        }
-    } counter;
+    PaintCounter counter;
     grid.viewport()->installEventFilter(&counter);
 
     // Far below the window: nothing to paint.

@@ -59,6 +59,17 @@ protected:
     {
         SelectLibraries({kMitaka, kInagi, kFussa});
         table_.SetLibrariesWithLendingStatus({kMitaka, kFussa});
+        FillBooks();
+        for (const TRow& row : rows) {
+            for (const auto& [library, answer] : {std::pair{kMitaka, row.mitaka}, {kInagi, row.inagi}, {kFussa, row.fussa}}) {
+                if (answer)
+                    table_.SetLibraryAnswer(row.isbn, *answer, library);
+            }
+        }
+    }
+    // The rows as a new list, their books delivered, no library answered.
+    void FillBooks()
+    {
         QStringList isbns;
         for (const TRow& row : rows)
             isbns.append(row.isbn);
@@ -67,10 +78,6 @@ protected:
             TBookData book = Delivered(row.isbn, row.title);
             book.Author = row.author;
             table_.SetAmazonData(std::vector{book});
-            for (const auto& [library, answer] : {std::pair{kMitaka, row.mitaka}, {kInagi, row.inagi}, {kFussa, row.fussa}}) {
-                if (answer)
-                    table_.SetLibraryAnswer(row.isbn, *answer, library);
-            }
         }
     }
     QStringList SummaryColumn() const
@@ -248,15 +255,7 @@ TEST_F(AvailabilityTest, AnswersDeliveredInBatchesLandAsEachAloneWould)
     const QList<int> availableAlone = Shown(TRowKind::AvailableNow);
     const QList<int> nowhereAlone = Shown(TRowKind::HeldNowhere);
 
-    QStringList isbns;
-    for (const TRow& row : rows)
-        isbns.append(row.isbn);
-    table_.SetIsbnList(isbns);
-    for (const TRow& row : rows) {
-        TBookData book = Delivered(row.isbn, row.title);
-        book.Author = row.author;
-        table_.SetAmazonData(std::vector{book});
-    }
+    FillBooks();
     QSignalSpy changed(&table_, &QAbstractItemModel::dataChanged);
     for (const auto& [library, answerOf] : {std::pair{kMitaka, &TRow::mitaka}, {kInagi, &TRow::inagi}, {kFussa, &TRow::fussa}}) {
         std::vector<std::pair<QString, TLibraryAnswer>> batch;

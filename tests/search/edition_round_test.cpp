@@ -1,10 +1,5 @@
 #include "books/isbn.h"
-#include "config/app_config.h"
-#include "results/results_table.h"
-#include "search/search_driver.h"
-#include "support/recording_front_end.h"
-#include "support/search_environment.h"
-#include "support/wait_until.h"
+#include "support/search_driver_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -20,9 +15,10 @@ const QString kHeldsOther = QStringLiteral("4000000039");
 
 } // namespace
 
-TEST(EditionRound, ACatalogueIsAskedOneRequestAnEditionAndOnlyWhereItLacksTheBook)
+using EditionRound = SearchDriverFixture;
+
+TEST_F(EditionRound, ACatalogueIsAskedOneRequestAnEditionAndOnlyWhereItLacksTheBook)
 {
-    SearchEnvironment env;
     const auto add = [&](const QString& isbn10, const QString& title, const QString& year, const QString& series) {
         env.ndl().AddBook({Isbn10ToIsbn13(isbn10), title, QStringLiteral("800円"), year + QStringLiteral(".4"), year, {}, {},
                            {}, series});
@@ -36,23 +32,16 @@ TEST(EditionRound, ACatalogueIsAskedOneRequestAnEditionAndOnlyWhereItLacksTheBoo
     matsue.Hold(kHeld, {QStringLiteral("2222222")});
     matsue.Hold(kHeldsOther, {QStringLiteral("3333333")});
 
-    TAppConfig config;
-    env.LoadSettings(config, {kMatsue}, false,
-                     SearchEnvironment::kOpenBdSource + QStringLiteral("NdlIntervalMs=200\r\nEditions=1\r\n"));
-    TResultsTable table;
-    table.SetConfig(config);
-    table.UpdateColumns();
-    RecordingFrontEnd frontEnd;
-    TSearchDriver driver(config, table, frontEnd);
-    driver.ActionIsbnFindExecute({kTankobon, kHeld});
-    ASSERT_TRUE(WaitUntil([&] { return !driver.IsSearching(); }));
+    Prepare({kMatsue}, false, SearchEnvironment::kOpenBdSource + QStringLiteral("NdlIntervalMs=200\r\nEditions=1\r\n"));
+    driver->ActionIsbnFindExecute({kTankobon, kHeld});
+    ASSERT_TRUE(Finished());
     EXPECT_TRUE(frontEnd.errors.isEmpty()) << frontEnd.errors.join(u'\n').toStdString();
 
     // The listed books, then the 文庫 alone: the book held there needs no other.
     EXPECT_EQ(matsue.requestCount(), 3);
     EXPECT_EQ(env.ndl().TitleSearchCount(), 1);
-    EXPECT_EQ(driver.ExtraEditionPairs(), 1);
-    EXPECT_EQ(driver.DeliveredAnswers(), driver.ExpectedAnswers());
+    EXPECT_EQ(driver->ExtraEditionPairs(), 1);
+    EXPECT_EQ(driver->DeliveredAnswers(), driver->ExpectedAnswers());
     EXPECT_TRUE(frontEnd.notices.contains(QStringLiteral("他の版: 1 件を追加で問い合わせ")));
     const int column = table.FirstLibraryColumn();
     const std::optional<TEditionAnswer> better = table.BetterEditionAt(column, 1);

@@ -1,9 +1,4 @@
-#include "config/app_config.h"
-#include "results/results_table.h"
-#include "search/search_driver.h"
-#include "support/recording_front_end.h"
-#include "support/search_environment.h"
-#include "support/wait_until.h"
+#include "support/search_driver_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -15,24 +10,14 @@ const QString kScore = QStringLiteral("9791234567896");
 const QString kImpostor = QStringLiteral("9781234567897");
 const QString kMatsue = QStringLiteral("松江市立図書館");
 
-class Isbn979Search : public ::testing::Test
+class Isbn979Search : public SearchDriverFixture
 {
 protected:
-    SearchEnvironment env;
-    TAppConfig config;
-    TResultsTable table;
-    RecordingFrontEnd frontEnd;
-    std::unique_ptr<TSearchDriver> driver; // last: goes first
-
     void Search(bool keyless)
     {
-        env.LoadSettings(config, {kMatsue}, /*withAccessKey=*/!keyless,
-                         keyless ? SearchEnvironment::kOpenBdSource : QString());
-        table.SetConfig(config);
-        table.UpdateColumns();
-        driver = std::make_unique<TSearchDriver>(config, table, frontEnd);
+        Prepare({kMatsue}, /*withKey=*/!keyless, keyless ? SearchEnvironment::kOpenBdSource : QString());
         driver->ActionIsbnFindExecute({QStringLiteral("979-1-234567-89-6")});
-        ASSERT_TRUE(WaitUntil([this] { return !driver->IsSearching(); }));
+        ASSERT_TRUE(Finished());
         EXPECT_TRUE(frontEnd.errors.isEmpty()) << frontEnd.errors.join(u'\n').toStdString();
         EXPECT_EQ(driver->FailedLookups(), 0);
     }

@@ -1,11 +1,6 @@
-#include "config/app_config.h"
-#include "results/results_table.h"
-#include "search/search_driver.h"
 #include "search/search_front_end.h"
 #include "support/numbered_isbn.h"
-#include "support/recording_front_end.h"
-#include "support/search_environment.h"
-#include "support/wait_until.h"
+#include "support/search_driver_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -19,26 +14,17 @@ constexpr int kColumns = 7; // ISBN, four book columns, two libraries
 
 // Keyless searches of five books in two libraries, with the network there
 // or not.
-class NetworkDown : public ::testing::Test
+class NetworkDown : public SearchDriverFixture
 {
 protected:
-    SearchEnvironment env;
-    TAppConfig config;
-    TResultsTable table;
-    RecordingFrontEnd frontEnd;
-    std::unique_ptr<TSearchDriver> driver; // last: goes first
-
     void Search()
     {
-        env.LoadSettings(config, {kMitaka, kMatsue}, /*withAccessKey=*/false, SearchEnvironment::kOpenBdSource);
-        table.SetConfig(config);
-        table.UpdateColumns();
-        driver = std::make_unique<TSearchDriver>(config, table, frontEnd);
+        Prepare({kMitaka, kMatsue}, /*withKey=*/false, SearchEnvironment::kOpenBdSource);
         QStringList isbns;
         for (int i = 1; i <= kIsbns; ++i)
             isbns.append(NumberedIsbn(i));
         driver->ActionIsbnFindExecute(isbns);
-        ASSERT_TRUE(WaitUntil([this] { return !driver->IsSearching(); }));
+        ASSERT_TRUE(Finished());
     }
 };
 

@@ -2,10 +2,9 @@
 #include "results/csv_writer.h"
 #include "results/results_table.h"
 #include "search/search_driver.h"
-#include "support/search_environment.h"
+#include "support/search_driver_fixture.h"
 #include "support/wait_until.h"
 #include "util/error.h"
-#include "support/recording_front_end.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -21,28 +20,11 @@ const QString kMatsue = QStringLiteral("松江市立図書館");
 const QString kMitaka = QStringLiteral("三鷹市立図書館");
 const QString kOsakashi = QStringLiteral("大阪市立図書館");
 
-class SearchDriverTest : public ::testing::Test
+class SearchDriverTest : public SearchDriverFixture
 {
 protected:
-    SearchEnvironment env;
-    TAppConfig config;
-    TResultsTable table;
-    RecordingFrontEnd frontEnd;
-    std::unique_ptr<TSearchDriver> driver; // last: goes first
-
     void SetUp() override { env.bookseller().AddBooks(FakeBookseller::SampleBooks()); }
 
-    void Prepare(const QStringList& libraries, bool withKey = true, const QString& extra = QString())
-    {
-        env.LoadSettings(config, libraries, withKey, extra);
-        table.SetConfig(config);
-        table.UpdateColumns();
-        driver = std::make_unique<TSearchDriver>(config, table, frontEnd);
-    }
-    bool Finished(int timeoutMs = 15000)
-    {
-        return WaitUntil([this] { return !driver->IsSearching(); }, timeoutMs);
-    }
     // find, clear, cancel
     std::tuple<bool, bool, bool> Commands() const
     {
