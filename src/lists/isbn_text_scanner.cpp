@@ -4,6 +4,7 @@
 #include "lists/isbn_tally.h"
 #include "lists/scan_folding.h"
 #include "lists/unit_search.h"
+#include "util/hex_digit.h"
 
 #include <QVarLengthArray>
 

@@ -29,14 +29,3 @@ inline char16_t FoldedCharacter(char16_t c)
     }
 }
 
-// The value of a hexadecimal digit, or -1.
-inline int HexDigitValue(char16_t c)
-{
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    return -1;
-}

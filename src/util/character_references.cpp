@@ -1,5 +1,7 @@
 #include "util/character_references.h"
 
+#include "util/hex_digit.h"
+
 #include <algorithm>
 #include <optional>
 
@@ -8,17 +10,6 @@ namespace {
 // "&#x10FFFF;" is the longest reference understood; a ";" further away does
 // not end one, and the look-ahead stays short whatever the value holds.
 constexpr qsizetype kLongestReference = 10;
-
-int DigitValue(char16_t c)
-{
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    return -1;
-}
 
 // The character of "#65" or "#x41" (the part after the "#"); none for what
 // is not a number or names no character. The look-ahead bounds the digits,
@@ -34,7 +25,7 @@ std::optional<char32_t> NumericReference(QStringView number)
         return std::nullopt;
     char32_t code = 0;
     for (const QChar c : number) {
-        const int digit = DigitValue(c.unicode());
+        const int digit = HexDigitValue(c.unicode());
         if (digit < 0 || digit >= base)
             return std::nullopt;
         code = code * char32_t(base) + char32_t(digit);
